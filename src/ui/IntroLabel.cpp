@@ -1,13 +1,16 @@
 #include "IntroLabel.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace tw {
 namespace {
 
 constexpr double kShear = -0.22;  // slant to the right
-constexpr int kDepth = 7;         // pixels of extrusion
+constexpr int kDepth = 6;         // pixels of extrusion, before scaling
+// Letters above 64 pixels are filled as paths on every draw, several times slower than the
+// glyph cache; they are drawn at this size and the picture is scaled to the 75-pixel height.
+constexpr int kDrawnSize = 60;
+constexpr double kScale = 75.0 / kDrawnSize;
 
 }  // namespace
 
@@ -16,35 +19,41 @@ TIntroLabel::TIntroLabel(const QString& Caption, QWidget* Parent)
   setObjectName("lblIntro");
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setFocusPolicy(Qt::NoFocus);
-  FFont.setPixelSize(75);
+  FFont.setPixelSize(kDrawnSize);
   FFont.setBold(true);
   const QFontMetrics m(FFont);
-  resize(m.horizontalAdvance(FCaption) + int(m.height() * -kShear) + kDepth + 12,
-         m.height() + kDepth + 8);
+  resize(int((m.horizontalAdvance(FCaption) + m.height() * -kShear + kDepth) * kScale) + 12,
+         int((m.height() + kDepth) * kScale) + 8);
 }
 
 void TIntroLabel::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
   const QFontMetrics m(FFont);
-  QPainterPath text;
-  text.addText(0, m.ascent(), FFont, FCaption);
-  QTransform slant;
-  slant.translate(-kShear * m.height() + 4, 2);
-  slant.shear(kShear, 0);
-  text = slant.map(text);
-  // The extrusion: dark red copies stepping down-right, then the face on top.
-  p.setPen(Qt::NoPen);
-  for (int d = kDepth; d >= 1; --d) {
-    p.setBrush(QColor(90 + 8 * (kDepth - d), 0, 0));
-    p.drawPath(text.translated(d, d));
+  if (FImage.isNull()) {
+    // Upright letters first, from the glyph cache: text drawn along a slant would be filled
+    // as paths, several times slower.
+    FImage = QImage(m.horizontalAdvance(FCaption) + kDepth + 4, m.height() + kDepth + 4,
+                    QImage::Format_ARGB32_Premultiplied);
+    FImage.fill(Qt::transparent);
+    QPainter p(&FImage);
+    p.setFont(FFont);
+    for (int d = kDepth; d >= 1; --d) {  // the extrusion: dark red copies stepping down-right
+      p.setPen(QColor(90 + 8 * (kDepth - d), 0, 0));
+      p.drawText(d, m.ascent() + d, FCaption);
+    }
+    QLinearGradient face(0, 0, 0, m.height());
+    face.setColorAt(0, QColor(255, 70, 60));
+    face.setColorAt(1, QColor(205, 0, 0));
+    p.setPen(QPen(QBrush(face), 1));
+    p.drawText(0, m.ascent(), FCaption);
   }
-  QLinearGradient face(0, 0, 0, m.height());
-  face.setColorAt(0, QColor(255, 70, 60));
-  face.setColorAt(1, QColor(205, 0, 0));
-  p.setBrush(face);
-  p.setPen(QPen(QColor(120, 0, 0), 1));
-  p.drawPath(text);
+  QPainter p(this);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  QTransform slant;
+  slant.translate(-kShear * FImage.height() * kScale + 4, 2);
+  slant.scale(kScale, kScale);
+  slant.shear(kShear, 0);
+  p.setTransform(slant);
+  p.drawImage(0, 0, FImage);
 }
 
 }  // namespace tw
