@@ -46,14 +46,14 @@ void BM_KeyStep(benchmark::State& state) {
   Folder f;
   TGame g(f.Dir.Dir(), {});
   g.CreateKeeper();
-  g.StartLevel();
+  g.StartLevel(1);
   // Walk right and left along the open row 1.
   std::uint16_t keys[2] = {vkRight, vkLeft};
   std::size_t i = 0;
   for (auto _ : state) {
     std::uint16_t k = keys[(i++ / 20) % 2];
     benchmark::DoNotOptimize(g.FormKeyDown(k));
-    if (g.FMoves->Size() > (1u << 20)) g.FMoves = std::make_unique<TMemoryStream>();
+    if (g.Moves()->Size() > (1u << 20)) g.ReplaceRecording({});
   }
 }
 BENCHMARK(BM_KeyStep);
@@ -67,15 +67,14 @@ void BM_KeyPush(benchmark::State& state) {
               "11111111111111111111111111111111\n");
   TGame g(f.Dir.Dir(), {});
   g.CreateKeeper();
-  g.FLevel = 2;
-  g.StartLevel();
+  g.StartLevel(2);
   std::int64_t pushes = 0;
   for (auto _ : state) {
     std::uint16_t k = vkRight;
     const TKeyResult r = g.FormKeyDown(k);
     if (!r.Moved) {
       state.PauseTiming();
-      g.StartLevel();
+      g.StartLevel(2);
       state.ResumeTiming();
     } else {
       ++pushes;
@@ -90,10 +89,10 @@ void BM_LevelStart(benchmark::State& state) {
   TGame g(f.Dir.Dir(), {});
   g.CreateKeeper();
   for (auto _ : state) {
-    g.StartLevel();
-    benchmark::DoNotOptimize(g.FFrameBits());
+    g.StartLevel(1);
+    benchmark::DoNotOptimize(g.Frame().Bits());
   }
-  state.counters["boxes"] = double(g.FBoxes.size());
+  state.counters["boxes"] = double(g.Boxes().size());
 }
 BENCHMARK(BM_LevelStart)->Unit(benchmark::kMicrosecond);
 

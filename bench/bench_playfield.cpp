@@ -45,12 +45,12 @@ struct Scene : IGameView {
     Dir.Write("map/01.map", map);
     TGameServices s;
     s.View = this;
+    s.ImageTop = 0;
     Game = std::make_unique<TGame>(Dir.Dir(), s);
-    Game->FImageTop = 0;
     Widget.SetGame(Game.get());
     Game->act_load_backgroundExecute();
     Game->CreateKeeper();
-    Game->StartLevel();
+    Game->StartLevel(1);
     Target = QImage(kFrameWidth, kFrameHeight, QImage::Format_RGB32);
     Widget.render(&Target);
   }
@@ -68,7 +68,7 @@ struct Scene : IGameView {
 void BM_FullRepaint(benchmark::State& state) {
   Scene s;
   for (auto _ : state) s.Widget.render(&s.Target);
-  state.counters["boxes"] = double(s.Game->FBoxes.size());
+  state.counters["boxes"] = double(s.Game->Boxes().size());
 }
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMicrosecond);
 

@@ -8,6 +8,8 @@
 #include <cstdlib>
 
 #include "MainWindow.h"
+#include "MainWindowProbe.h"
+#include "TestUtil.h"
 
 using namespace tw;
 
@@ -20,9 +22,11 @@ void BM_KeyPressToRepaint(benchmark::State& state) {
       return TModalResult::mrOk;
     }
   } dialogs;
+  test::TempDir folder;
+  TGlobals settings(folder.Dir());
   TMainWindowServices s;
   s.Dialogs = &dialogs;
-  T_frm_main w(std::string(TW_BIN_DIR) + "/", nullptr, s);
+  T_frm_main w(std::string(TW_BIN_DIR) + "/", nullptr, settings, s);
   w.show();
   QCoreApplication::processEvents();
   w.act_Refresh->trigger();
@@ -31,10 +35,10 @@ void BM_KeyPressToRepaint(benchmark::State& state) {
   int keys[2] = {Qt::Key_Right, Qt::Key_Left};
   for (auto pair : {std::pair(Qt::Key_Right, Qt::Key_Left), std::pair(Qt::Key_Up, Qt::Key_Down),
                     std::pair(Qt::Key_Left, Qt::Key_Right), std::pair(Qt::Key_Down, Qt::Key_Up)}) {
-    const int before = w.Game().FMoveCount;
+    const int before = TMainWindowProbe::Game(w).MoveCount();
     QKeyEvent probe(QEvent::KeyPress, pair.first, Qt::NoModifier);
     QApplication::sendEvent(&w, &probe);
-    if (w.Game().FMoveCount > before) {
+    if (TMainWindowProbe::Game(w).MoveCount() > before) {
       keys[0] = pair.second, keys[1] = pair.first;
       break;
     }
@@ -45,7 +49,7 @@ void BM_KeyPressToRepaint(benchmark::State& state) {
     QApplication::sendEvent(&w, &press);
     QCoreApplication::processEvents();  // the update is painted here
   }
-  state.counters["moves"] = double(w.Game().FMoveCount);
+  state.counters["moves"] = double(TMainWindowProbe::Game(w).MoveCount());
 }
 BENCHMARK(BM_KeyPressToRepaint)->Unit(benchmark::kMicrosecond);
 

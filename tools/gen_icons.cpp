@@ -1,16 +1,40 @@
 // Draws the icons into icons/ of the given folder: NAME.png at 32 pixels and NAME_16.png at
 // 16, and the award picture award.png at 96.
 //   tw_gen_icons DATA_DIR
+// Compares two pictures pixel by pixel: Qt's raster engine may round an anti-aliased edge
+// differently on another processor, so the committed icons are compared within a tolerance.
+//   tw_gen_icons --compare A.png B.png
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "Icons.h"
 
+namespace {
+constexpr int kTolerance = 2;  // per channel, out of 255; seen here: 1
+}  // namespace
+
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QGuiApplication app(argc, argv);
+  if (argc == 4 && QString(argv[1]) == "--compare") {
+    const QImage a = QImage(argv[2]).convertToFormat(QImage::Format_ARGB32);
+    const QImage b = QImage(argv[3]).convertToFormat(QImage::Format_ARGB32);
+    if (a.isNull() || a.size() != b.size()) return 1;
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+      for (int x = 0; x < a.width(); ++x) {
+        const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+        worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+      }
+    }
+    std::printf("%d\n", worst);
+    return worst <= kTolerance ? 0 : 1;
+  }
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s DATA_DIR\n", argv[0]);
     return 2;

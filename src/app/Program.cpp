@@ -31,7 +31,6 @@ int RunProgram(int Argc, char** Argv, const std::string& AppDir, const TProgramH
   }
 
   TApplication app(Argc, Argv);
-  QApplication::setApplicationDisplayName("Tollywinder");
   QtDialogs qtDialogs;
   IDialogs& dialogs = Hooks.Dialogs ? *Hooks.Dialogs : qtDialogs;
   if (!globals) {
@@ -51,10 +50,9 @@ int RunProgram(int Argc, char** Argv, const std::string& AppDir, const TProgramH
   int status = 0;
   try {
     TMainWindowServices services;
-    services.Settings = globals.get();
     services.ExceptionHandler = globals.get();
     services.Dialogs = Hooks.Dialogs;
-    T_frm_main window(AppDir, &app.Identity(), services);
+    T_frm_main window(AppDir, &app.Identity(), *globals, services);
     qtDialogs.SetParent(&window);
     if (Hooks.OnCreated) Hooks.OnCreated(window);
     window.show();

@@ -1,5 +1,5 @@
-// The main window: ribbon, playfield and status bar around the game, and the game's flow:
-// start-up, level start, levels menu, recordings and replay, focus return, confirmed exit.
+// The main window: ribbon, playfield and status bar around the game. Its handlers are thin
+// entries; the level flow and the recordings are owned by objects of their own beside it.
 #pragma once
 
 #include <QAction>
@@ -8,71 +8,33 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "Component.h"
-#include "Dialogs.h"
 #include "Game.h"
 #include "Globals.h"
 #include "IntroLabel.h"
-#include "LevelCodes.h"
-#include "MusicPlayer.h"
 #include "PlayfieldWidget.h"
 #include "QtDialogs.h"
 #include "Ribbon.h"
 #include "StatusBar.h"
+#include "WindowServices.h"
 
 namespace tw {
 
-class T_frm_main;
-
-// What the window needs from the rest of the program. Anything left empty is skipped: the
-// window still starts and plays.
-struct TMainWindowServices {
-  TGlobals* Settings = nullptr;
-  IExceptionHandler* ExceptionHandler = nullptr;
-  IDialogs* Dialogs = nullptr;        // Qt's dialogs when empty
-  IWavePlayer* WavePlayer = nullptr;  // silent when empty
-  IMusicPlayer* Music = nullptr;
-  std::function<void(const std::string& SkinName)> ApplySkin;
-  std::function<void(T_frm_main&)> SetupAudio;  // mixer and device combos
-  // The completion flow after a won level; when empty the next level simply starts.
-  std::function<void(T_frm_main&)> LevelWon;
-};
+class TLevelFlow;
+class TRecordings;
+class TGameViewAdapter;
 
 inline constexpr int kWindowWidth = 1024;
 inline constexpr int kWindowHeight = kRibbonHeight + kFrameHeight + kStatusBarHeight;
 inline constexpr const char* kExitQuestion = " Would you like to finish the game and exit?";
 
-class T_frm_main : public QWidget, public TComponent, public IGameView {
+class T_frm_main : public QWidget, public TComponent {
   Q_OBJECT
  public:
-  T_frm_main(const std::string& AppDir, const TComponent* Owner, TMainWindowServices Services,
-             QWidget* Parent = nullptr);
+  T_frm_main(const std::string& AppDir, const TComponent* Owner, TGlobals& Settings,
+             const TMainWindowServices& Services, QWidget* Parent = nullptr);
   ~T_frm_main() override;
-
-  // Handlers, named as the actions and events they serve.
-  void act_RefreshExecute();
-  void act_finishExecute();
-  void act_minimizeExecute();
-  void act_set_focus_formExecute();
-  void timer_formTimer();
-  void act_create_levels_itemsExecute();
-  void act_btnlevel_changeExecute(QAction* Sender);
-  void act_Save_FileExecute();
-  void act_openExecute();
-  void Timer_replayTimer();
-  void FormKeyDown(std::uint16_t& Key);
-  void FormClose();
-
-  TGame& Game() { return *FGame; }
-  int FLevel() const { return FGame->FLevel; }
-  void SetLevel(int Level) { FGame->FLevel = Level; }
-  QAction* LevelItem(int Level) const { return FLevelItems.at(std::size_t(Level - 1)); }
-  static int Tag(const QAction* Item) { return Item->data().toInt(); }
-  static void SetTag(QAction* Item, int Tag) { Item->setData(Tag); }
-  const TLevelCodes& FLevelCodes() const { return FCodes; }
-  const std::vector<std::uint8_t>& FFinishSound() const { return FFinish; }
 
   // Components, by their names.
   TRibbon* Ribbon;
@@ -89,11 +51,19 @@ class T_frm_main : public QWidget, public TComponent, public IGameView {
   QAction* act_Save_File;
   QAction* act_minimize;
 
-  // IGameView
-  void SetCaption(const std::string& Text) override;
-  void SetMovesCaption(const std::string& Text) override;
-  void FrameChanged() override;
-  void InvalidateRect(const TRect& R) override;
+  // Handlers, named as the actions and events they serve.
+  void act_RefreshExecute();
+  void act_finishExecute();
+  void act_minimizeExecute();
+  void act_set_focus_formExecute();
+  void timer_formTimer();
+  void act_create_levels_itemsExecute();
+  void act_btnlevel_changeExecute(QAction* Sender);
+  void act_Save_FileExecute();
+  void act_openExecute();
+  void Timer_replayTimer();
+  void FormKeyDown(std::uint16_t& Key);
+  void FormClose();
 
  protected:
   void keyPressEvent(QKeyEvent* Event) override;
@@ -101,21 +71,29 @@ class T_frm_main : public QWidget, public TComponent, public IGameView {
   void showEvent(QShowEvent* Event) override;
 
  private:
+  friend struct TMainWindowProbe;  // the tests' view of the state behind the window
+
   void FormCreate();
+  void BuildActions();
   void BuildRibbon();
+  void BuildUserBar(TRibbonGroup& Group);
+  void BuildBoard();
+  void WireHandlers();
+  QAction* NewAction(const char* Name, const QString& Caption, const QString& Icon);
+  // Connects a signal to a handler that runs under the exception guard.
+  template <class Source, class Signal>
+  void Bind(Source* From, Signal Sig, void (T_frm_main::*Handler)());
   // Runs a handler; what it raises goes to the exception handler with this window as sender.
   void Run(const std::function<void()>& Handler);
-  void DefaultLevelWon();
-  void ProcessMessages();
 
   std::string FAppDir;
-  TMainWindowServices FServices;
+  TGlobals& FSettings;
   QtDialogs FQtDialogs;
-  IDialogs* FDialogs;
+  TServices FServices;
+  std::unique_ptr<TGameViewAdapter> FView;
   std::unique_ptr<TGame> FGame;
-  TLevelCodes FCodes;
-  std::vector<QAction*> FLevelItems;
-  std::vector<std::uint8_t> FFinish;
+  std::unique_ptr<TLevelFlow> FLevelFlow;
+  std::unique_ptr<TRecordings> FRecordings;
   bool FCentred = false;
 };
 

@@ -12,7 +12,7 @@ PlayfieldWidget::PlayfieldWidget(QWidget* Parent) : QWidget(Parent) {
   setFocusPolicy(Qt::NoFocus);
 }
 
-void PlayfieldWidget::SetGame(TGame* Game) {
+void PlayfieldWidget::SetGame(const TGame* Game) {
   FGame = Game;
   FrameChanged();
 }
@@ -24,15 +24,15 @@ void PlayfieldWidget::FrameChanged() {
 
 void PlayfieldWidget::InvalidateFigureRect(const TRect& R) {
   if (!FGame || R.Width <= 0 || R.Height <= 0) return;
-  update(R.Left - FGame->FImageLeft, R.Top - FGame->FImageTop, R.Width, R.Height);
+  update(R.Left - FGame->ImageLeft(), R.Top - FGame->ImageTop(), R.Width, R.Height);
 }
 
 void PlayfieldWidget::DrawFigure(QPainter& Painter, const TElement& Figure, const QRect& Clip) {
   if (!Figure.Visible()) return;
   const TSprite* sprite = Figure.PaintImage();
   if (!sprite) return;
-  const QRect at(Figure.Left() - FGame->FImageLeft, Figure.Top() - FGame->FImageTop, sprite->Width,
-                 sprite->Height);
+  const QRect at(Figure.Left() - FGame->ImageLeft(), Figure.Top() - FGame->ImageTop(),
+                 sprite->Width, sprite->Height);
   if (!at.intersects(Clip)) return;
   const QImage image(reinterpret_cast<const uchar*>(sprite->Pixels.data()), sprite->Width,
                      sprite->Height, sprite->Width * 4, QImage::Format_ARGB32_Premultiplied);
@@ -49,15 +49,15 @@ void PlayfieldWidget::paintEvent(QPaintEvent* Event) {
   }
   if (FFrameDirty) {
     // Converted once per change: drawing a 24-bit image on every paint costs ten times more.
-    FFrameImage = QImage(FGame->FFrame.Bits(), kFrameWidth, kFrameHeight, int(kFrameStride),
+    FFrameImage = QImage(FGame->Frame().Bits(), kFrameWidth, kFrameHeight, int(kFrameStride),
                          QImage::Format_BGR888)
                       .convertToFormat(QImage::Format_RGB32);
     FFrameDirty = false;
   }
   for (const QRect& r : Event->region()) painter.drawImage(r.topLeft(), FFrameImage, r);
   // Figures made later lie over earlier ones.
-  if (FGame->FKeeper) DrawFigure(painter, *FGame->FKeeper, clip);
-  for (const auto& box : FGame->FBoxes) DrawFigure(painter, *box, clip);
+  if (FGame->Keeper()) DrawFigure(painter, *FGame->Keeper(), clip);
+  for (const auto& box : FGame->Boxes()) DrawFigure(painter, *box, clip);
 }
 
 }  // namespace tw

@@ -13,7 +13,7 @@ class PlayfieldWidget : public QWidget {
  public:
   explicit PlayfieldWidget(QWidget* Parent = nullptr);
 
-  void SetGame(TGame* Game);
+  void SetGame(const TGame* Game);
   // The frame buffer changed: convert it again before the next paint.
   void FrameChanged();
   // A figure's area in window coordinates (the game's pixel space) must be painted again.
@@ -27,7 +27,7 @@ class PlayfieldWidget : public QWidget {
  private:
   void DrawFigure(class QPainter& Painter, const TElement& Figure, const QRect& Clip);
 
-  TGame* FGame = nullptr;
+  const TGame* FGame = nullptr;
   QImage FFrameImage;  // RGB32 copy of the frame buffer; cheap to draw
   bool FFrameDirty = true;
 };

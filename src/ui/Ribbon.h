@@ -7,9 +7,11 @@
 #include <QWidget>
 #include <vector>
 
+#include "Types.h"
+
 namespace tw {
 
-inline constexpr int kRibbonHeight = 147;
+inline constexpr int kRibbonHeight = kPlayfieldTop;  // the playfield starts under the ribbon
 
 class TRibbonGroup : public QWidget {
   Q_OBJECT

@@ -1,6 +1,8 @@
 // The program block end to end: settings first and last, errors shown and logged.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -10,6 +12,7 @@
 #include <sstream>
 
 #include "Errors.h"
+#include "Fakes.h"
 #include "Globals.h"
 #include "Program.h"
 #include "TestUtil.h"
@@ -18,15 +21,7 @@ using namespace tw;
 
 namespace {
 
-struct FakeDialogs : IDialogs {
-  std::vector<std::string> Log;
-  void ShowMessage(const std::string& t) override { Log.push_back("message: " + t); }
-  TModalResult MessageDlg(const std::string& t, TMsgDlgType k, unsigned b, int h) override {
-    Log.push_back(std::string(k == TMsgDlgType::mtWarning ? "warning" : "error") +
-                  (b & mbHelp ? "+help " : " ") + std::to_string(h) + ": " + t);
-    return TModalResult::mrOk;
-  }
-};
+using test::FakeDialogs;
 
 // A control whose key handler fails.
 class ThrowingControl : public QWidget, public TComponent {
@@ -53,6 +48,8 @@ TEST(Program, EmptyFolderStartsCreatesSettingsAndWritesThemBack) {
   std::string atStart;
   const int status = RunGame(d.Dir(), dialogs, [&](QWidget& window) {
     ASSERT_NE(Globals, nullptr);
+    // A display name of our own would be added to every window title by the window system.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QGuiApplication::applicationName());
     atStart = test::ReadText(d.File("app.ini"));
     Globals->Nick = "zed";
     window.findChild<QAction*>("act_Refresh")->trigger();  // no maps here: the level cannot load

@@ -9,7 +9,7 @@ namespace {
 
 TEST(Figures, PlayerFacingSelectsItsImage) {
   GameFixture f;
-  TTollywinder& p = *f.Game->FKeeper;
+  TTollywinder& p = *f.Game->Keeper();
   EXPECT_EQ(p.Facing(), 1);
   EXPECT_EQ(p.PaintImage(), nullptr) << "facing 1 paints nothing";
   const char dirs[] = {37, 38, 39, 40};
@@ -31,7 +31,7 @@ TEST(Figures, PlayerFacingSelectsItsImage) {
 
 TEST(Figures, SettersTurnAndMoveThePlayer) {
   GameFixture f;
-  TTollywinder& p = *f.Game->FKeeper;
+  TTollywinder& p = *f.Game->Keeper();
   p.Walk(3, 3, std::uint8_t(vkUp), true);
   f.View.Invalidated.clear();
   p.SetPosX(4);
@@ -56,7 +56,7 @@ TEST(Figures, SettersTurnAndMoveThePlayer) {
 
 TEST(Figures, MoveToIgnoresNegativeAxes) {
   GameFixture f;
-  TTollywinder& p = *f.Game->FKeeper;
+  TTollywinder& p = *f.Game->Keeper();
   p.MoveTo(6, 2);
   p.MoveTo(-1, 5);
   EXPECT_EQ(p.PosX(), 6);
@@ -69,7 +69,7 @@ TEST(Figures, MoveToIgnoresNegativeAxes) {
 TEST(Figures, BoxPaintsTheFloorColourTransparentAndPlaysItsSound) {
   GameFixture f;
   f.Load("2");
-  TBox& b = *f.Game->FBoxes.at(0);
+  TBox& b = *f.Game->Boxes().at(0);
   const TSprite* s = b.PaintImage();
   ASSERT_NE(s, nullptr);
   EXPECT_FALSE(s->Opaque(0, 0));
@@ -85,7 +85,7 @@ TEST(Figures, BoxPaintsTheFloorColourTransparentAndPlaysItsSound) {
 
 TEST(Figures, MissingFilesLeaveAQuietBlankFigure) {
   GameFixture f(/*WithAssets=*/false);
-  TTollywinder& p = *f.Game->FKeeper;
+  TTollywinder& p = *f.Game->Keeper();
   EXPECT_EQ(p.CellSize(), 0);
   p.Walk(5, 5, std::uint8_t(vkUp), false);
   EXPECT_EQ(p.Left(), 0) << "no image: cell size 0 puts it at the playfield's corner";

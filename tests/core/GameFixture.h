@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Fakes.h"
 #include "Game.h"
 #include "TestUtil.h"
 
@@ -13,42 +14,6 @@ namespace tw::test {
 inline const TColor kWallInk = MakeColor(100, 50, 25);
 inline const TColor kTargetInk = MakeColor(200, 0, 0);
 inline const TColor kBoxInk = MakeColor(150, 100, 50);
-
-struct RecordingView : IGameView {
-  std::string Caption, Moves;
-  std::vector<TRect> Invalidated;
-  int FrameChanges = 0;
-  void SetCaption(const std::string& T) override { Caption = T; }
-  void SetMovesCaption(const std::string& T) override { Moves = T; }
-  void FrameChanged() override { ++FrameChanges; }
-  void InvalidateRect(const TRect& R) override { Invalidated.push_back(R); }
-};
-
-struct RecordingPlayer : IWavePlayer {
-  std::vector<std::vector<std::uint8_t>> Played;
-  void PlayWaveFromMemory(const std::vector<std::uint8_t>& W) override { Played.push_back(W); }
-  void Stop() override {}
-};
-
-struct RecordingDialogs : IDialogs {
-  std::vector<std::string>* Log;
-  explicit RecordingDialogs(std::vector<std::string>* L) : Log(L) {}
-  void ShowMessage(const std::string& T) override { Log->push_back("message: " + T); }
-  TModalResult MessageDlg(const std::string& T, TMsgDlgType, unsigned, int) override {
-    Log->push_back("dialog: " + T);
-    return TModalResult::mrOk;
-  }
-};
-
-struct RecordingHandler : IExceptionHandler {
-  std::vector<std::string>* Log;
-  const TObject* LastSender = nullptr;
-  explicit RecordingHandler(std::vector<std::string>* L) : Log(L) {}
-  void HandleException(const TObject* S, const std::exception& E) override {
-    LastSender = S;
-    Log->push_back(std::string("handler: ") + E.what());
-  }
-};
 
 inline const std::string kStepSound = "RIFF-step";
 inline const std::string kBoxSound = "RIFF-box";
@@ -59,6 +24,8 @@ class GameFixture {
  public:
   explicit GameFixture(bool WithAssets = true) {
     if (WithAssets) WriteAssets(Folder);
+    Dialogs.Shared = &Log;
+    Handler.Shared = &Log;
     TGameServices s{&View, &Player, &Handler, &Dialogs, &Sender};
     Game = std::make_unique<TGame>(Folder.Dir(), s);
     Game->act_load_backgroundExecute();
@@ -87,8 +54,7 @@ class GameFixture {
   // Loads a map given as text (rows joined by "\n") as level 1.
   void Load(const std::string& Map) {
     Folder.Write("map/01.map", Map);
-    Game->FLevel = 1;
-    Game->StartLevel();
+    Game->StartLevel(1);
   }
 
   // Feeds keys; returns the result of the last one.
@@ -101,9 +67,9 @@ class GameFixture {
   std::vector<std::string> Log;
   TempDir Folder;
   RecordingView View;
-  RecordingPlayer Player;
-  RecordingDialogs Dialogs{&Log};
-  RecordingHandler Handler{&Log};
+  RecordingWavePlayer Player;
+  FakeDialogs Dialogs;
+  RecordingHandler Handler;
   TComponent Sender{"T_frm_main", "_frm_main"};
   std::unique_ptr<TGame> Game;
 };

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "Errors.h"
+#include "Fakes.h"
 #include "Globals.h"
 #include "ProfileFile.h"
 #include "TestUtil.h"
@@ -19,17 +20,10 @@ TDateNames English() {
            "October", "November", "December"}};
 }
 
-// A clock that starts at Saturday 7 March 2009 09:05 and moves on a minute a call.
-struct FakeClock {
-  std::shared_ptr<int> Calls = std::make_shared<int>(0);
-  TDateTime operator()() const {
-    const int m = (*Calls)++;
-    return {2009, 3, 7, 9, 5 + m, 0, 6};
-  }
-};
-
 std::unique_ptr<TGlobals> Make(const TempDir& d) {
-  return std::make_unique<TGlobals>(d.Dir(), FakeClock(), English());
+  static test::SteppingClock clock;
+  clock.Calls = 0;
+  return std::make_unique<TGlobals>(d.Dir(), clock, English());
 }
 
 TEST(Settings, FirstStartWritesTheFileAtOnce) {
@@ -104,7 +98,8 @@ TEST(Settings, SaveKeepsOtherLinesAndAddsMissingKeys) {
 
 TEST(Settings, UnwritableFolderIsReportedNotSilent) {
   try {
-    TGlobals g("/nonexistent-tollywinder/", FakeClock(), English());
+    test::SteppingClock clock;
+    TGlobals g("/nonexistent-tollywinder/", clock, English());
     FAIL() << "a first start must fail when app.ini cannot be written";
   } catch (const EProjectError& e) {
     EXPECT_EQ(std::string(e.what()).rfind("Unable to write to /nonexistent-tollywinder/app.ini", 0),
@@ -123,28 +118,11 @@ TEST(Settings, UnwritableFolderIsReportedNotSilent) {
 
 TEST(Settings, DatedNamesUseDigitsOnly) {
   TempDir d;
-  auto g = std::make_unique<TGlobals>(
-      d.Dir(), [] { return TDateTime{2026, 12, 1, 23, 59, 0, 2}; }, English());
+  const TFixedClock clock({2026, 12, 1, 23, 59, 0, 2});
+  auto g = std::make_unique<TGlobals>(d.Dir(), clock, English());
   EXPECT_EQ(g->DatedFileName("Except.log"), d.Dir() + "Except_2026_12_01.log");
   EXPECT_EQ(g->DatedFileName("a.b.c"), d.Dir() + "a_2026_12_01.b.c");
 }
-
-struct FakeDialogs : IDialogs {
-  struct Shown {
-    std::string Text;
-    TMsgDlgType Type;
-    unsigned Buttons;
-    int Help;
-  };
-  std::vector<Shown> Log;
-  void ShowMessage(const std::string& t) override {
-    Log.push_back({t, TMsgDlgType::mtCustom, mbOK, 0});
-  }
-  TModalResult MessageDlg(const std::string& t, TMsgDlgType k, unsigned b, int h) override {
-    Log.push_back({t, k, b, h});
-    return TModalResult::mrOk;
-  }
-};
 
 TEST(Exceptions, CodeConvention) {
   const struct {
@@ -167,15 +145,15 @@ TEST(Exceptions, CodeConvention) {
   for (const auto& c : cases) {
     TempDir d;
     auto g = Make(d);
-    FakeDialogs dialogs;
+    test::FakeDialogs dialogs;
     g->Dialogs = &dialogs;
     g->AppException(nullptr, EProjectError(c.Message, c.HelpContext));
-    ASSERT_EQ(dialogs.Log.size(), c.Shown ? 1u : 0u) << c.Message;
+    ASSERT_EQ(dialogs.Shows.size(), c.Shown ? 1u : 0u) << c.Message;
     if (c.Shown) {
-      EXPECT_EQ(dialogs.Log[0].Text, c.Text);
-      EXPECT_EQ(dialogs.Log[0].Type, TMsgDlgType::mtWarning);
-      EXPECT_EQ(dialogs.Log[0].Buttons, c.Buttons) << c.Message;
-      EXPECT_EQ(dialogs.Log[0].Help, c.Help) << c.Message;
+      EXPECT_EQ(dialogs.Shows[0].Text, c.Text);
+      EXPECT_EQ(dialogs.Shows[0].Type, TMsgDlgType::mtWarning);
+      EXPECT_EQ(dialogs.Shows[0].Buttons, c.Buttons) << c.Message;
+      EXPECT_EQ(dialogs.Shows[0].Help, c.Help) << c.Message;
     }
     // Logged whole, shown or not.
     EXPECT_NE(test::ReadText(g->ExceptLogFile).find(c.Message), std::string::npos) << c.Message;
@@ -232,7 +210,11 @@ TEST(Exceptions, AnUnwritableLogIsReportedAndPlayGoesOn) {
   auto g = Make(d);
   d.Write("blocker", "a file where the log's folder should be");
   g->ExceptLogFile = d.File("blocker/Except.log");
+  testing::internal::CaptureStderr();
   EXPECT_NO_THROW(g->AppException(nullptr, std::runtime_error("lost")));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "tollywinder: cannot open the exception log " + d.File("blocker/Except.log") +
+                     ": Not a directory\n");
 }
 
 TEST(Exceptions, NothingIsLoggedOnceTheSettingsAreGoing) {

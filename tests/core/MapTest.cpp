@@ -8,7 +8,7 @@ using tw::test::GameFixture;
 namespace {
 
 TColor FramePixel(TGame& g, int px, int py) {
-  return g.FFrame.Canvas().Pixel(px, py);
+  return g.Frame().Pixel(px, py);
 }
 TColor CellInk(TGame& g, int x, int y) {
   return FramePixel(g, x * 32 + 5, y * 32 + 5);
@@ -38,17 +38,17 @@ TEST(Map, EachCharacterActsOnItsCell) {
     EXPECT_EQ(CellInk(g, w.X, 0), w.Ink) << "x=" << w.X;
   }
   // Boxes in reading order, including the one that starts on its target.
-  ASSERT_EQ(g.FBoxes.size(), 3u);
-  EXPECT_EQ(g.FBoxes[0]->PosX(), 2);
-  EXPECT_EQ(g.FBoxes[1]->PosX(), 5);
-  EXPECT_EQ(g.FBoxes[2]->PosX(), 6);
-  EXPECT_EQ(g.FKeeper->PosX(), 3);
-  EXPECT_EQ(g.FKeeper->Facing(), vkUp);
-  EXPECT_EQ(g.FStartX, 3);
-  EXPECT_EQ(g.FStartY, 0);
+  ASSERT_EQ(g.Boxes().size(), 3u);
+  EXPECT_EQ(g.Boxes()[0]->PosX(), 2);
+  EXPECT_EQ(g.Boxes()[1]->PosX(), 5);
+  EXPECT_EQ(g.Boxes()[2]->PosX(), 6);
+  EXPECT_EQ(g.Keeper()->PosX(), 3);
+  EXPECT_EQ(g.Keeper()->Facing(), vkUp);
+  EXPECT_EQ(g.Board().Player().X, 3);
+  EXPECT_EQ(g.Board().Player().Y, 0);
   EXPECT_TRUE(f.Player.Played.empty()) << "placing the player is silent";
-  EXPECT_EQ(g.FBoxes[0]->SoundFile(), f.Folder.Dir() + "sound/large-box.wav");
-  EXPECT_EQ(g.FBoxes[0]->OffsetY(), 147);
+  EXPECT_EQ(g.Boxes()[0]->SoundFile(), f.Folder.Dir() + "sound/large-box.wav");
+  EXPECT_EQ(g.Boxes()[0]->OffsetY(), 147);
 }
 
 TEST(Map, BlankLinesAndLineEndings) {
@@ -77,20 +77,20 @@ TEST(Map, OversizeMapsStayInsideGridAndFrame) {
   EXPECT_EQ(g.Cell(31, 19), ccWall);
   EXPECT_EQ(g.Cell(32, 0), ccWall) << "column 32 exists in the grid";
   EXPECT_EQ(g.Cell(0, 20), ccWall) << "row 20 exists in the grid";
-  EXPECT_TRUE(g.FBoxes.empty()) << "the 25th line lies past the grid";
+  EXPECT_TRUE(g.Boxes().empty()) << "the 25th line lies past the grid";
   EXPECT_EQ(FramePixel(g, 1023, 639), tw::test::kWallInk);
 }
 
 TEST(Map, PlayerPlacement) {
   GameFixture f;
   f.Load("103\n310");
-  EXPECT_EQ(f.Game->FKeeper->PosX(), 0) << "the later 3 wins";
-  EXPECT_EQ(f.Game->FKeeper->PosY(), 1);
+  EXPECT_EQ(f.Game->Keeper()->PosX(), 0) << "the later 3 wins";
+  EXPECT_EQ(f.Game->Keeper()->PosY(), 1);
   f.Load("111");
-  EXPECT_EQ(f.Game->FKeeper->PosX(), 0) << "no 3: the player stays";
-  EXPECT_EQ(f.Game->FKeeper->PosY(), 1);
-  EXPECT_EQ(f.Game->FKeeper->Left(), 0);
-  EXPECT_EQ(f.Game->FKeeper->Top(), 147 + 32);
+  EXPECT_EQ(f.Game->Keeper()->PosX(), 0) << "no 3: the player stays";
+  EXPECT_EQ(f.Game->Keeper()->PosY(), 1);
+  EXPECT_EQ(f.Game->Keeper()->Left(), 0);
+  EXPECT_EQ(f.Game->Keeper()->Top(), 147 + 32);
 }
 
 TEST(Map, OverlayLoadKeepsWhatWasThere) {
@@ -102,21 +102,19 @@ TEST(Map, OverlayLoadKeepsWhatWasThere) {
   EXPECT_EQ(g.Cell(0, 0), ccFloor) << "named cells change";
   EXPECT_EQ(CellInk(g, 0, 0), tw::test::kWallInk) << "but drawn walls stay";
   EXPECT_EQ(g.Cell(1, 1), ccTarget);
-  ASSERT_EQ(g.FBoxes.size(), 2u);
-  EXPECT_EQ(g.FBoxes[1]->PosY(), 2);
+  ASSERT_EQ(g.Boxes().size(), 2u);
+  EXPECT_EQ(g.Boxes()[1]->PosY(), 2);
 }
 
 TEST(Map, LevelPathAndCaption) {
   GameFixture f;
   f.Folder.Write("map/07.map", "1");
   f.Folder.Write("map/12.map", "11");
-  f.Game->FLevel = 7;
-  f.Game->StartLevel();
+  f.Game->StartLevel(7);
   EXPECT_EQ(f.View.Caption, "Tollywinder v1.3 - level 7");
   EXPECT_EQ(f.Game->Cell(0, 0), ccWall);
   EXPECT_EQ(f.Game->Cell(1, 0), ccFloor);
-  f.Game->FLevel = 12;
-  f.Game->StartLevel();
+  f.Game->StartLevel(12);
   EXPECT_EQ(f.View.Caption, "Tollywinder v1.3 - level 12");
   EXPECT_EQ(f.Game->Cell(1, 0), ccWall);
   EXPECT_TRUE(f.Log.empty());
@@ -124,16 +122,15 @@ TEST(Map, LevelPathAndCaption) {
 
 TEST(Map, MissingMapGoesToTheHandlerThenTheMessage) {
   GameFixture f;
-  f.Game->FLevel = 3;
-  f.Game->FInputLocked = true;
-  f.Game->StartLevel();
+  f.Game->LockInput();
+  f.Game->StartLevel(3);
   ASSERT_EQ(f.Log.size(), 2u);
   EXPECT_EQ(f.Log[0].rfind("handler: ", 0), 0u);
   EXPECT_NE(f.Log[0].find("map/03.map"), std::string::npos);
   EXPECT_EQ(f.Log[1], "message: Unexpected error: " + f.Log[0].substr(9));
   EXPECT_EQ(f.Handler.LastSender, &f.Sender);
   EXPECT_EQ(f.View.Caption, "Tollywinder v1.3 - level 3");
-  EXPECT_FALSE(f.Game->FInputLocked);
+  EXPECT_FALSE(f.Game->InputLocked());
 }
 
 TEST(Map, MissingWallTextureFailsBeforeTheMapIsRead) {
@@ -141,7 +138,7 @@ TEST(Map, MissingWallTextureFailsBeforeTheMapIsRead) {
   std::filesystem::remove(f.Folder.File("texture/wall.bmp"));
   f.Load("12");
   EXPECT_EQ(f.Game->Cell(0, 0), ccFloor);
-  EXPECT_TRUE(f.Game->FBoxes.empty());
+  EXPECT_TRUE(f.Game->Boxes().empty());
   EXPECT_EQ(f.Log.size(), 2u);
 }
 
@@ -151,7 +148,7 @@ TEST(Map, FourBitTargetTileStopsTheReadWhereItIs) {
   f.Load("12410");
   TGame& g = *f.Game;
   EXPECT_EQ(g.Cell(0, 0), ccWall);
-  EXPECT_EQ(g.FBoxes.size(), 1u);
+  EXPECT_EQ(g.Boxes().size(), 1u);
   EXPECT_EQ(g.Cell(2, 0), ccFloor) << "the failing character writes nothing";
   EXPECT_EQ(g.Cell(3, 0), ccFloor) << "the rest is not read";
   EXPECT_EQ(f.Log.at(1), "message: Unexpected error: Unknown pixel format");
@@ -162,9 +159,9 @@ TEST(Map, MissingBoxImageAndSoundAreNoFailure) {
   std::filesystem::remove(f.Folder.File("texture/box.bmp"));
   std::filesystem::remove(f.Folder.File("sound/large-box.wav"));
   f.Load("2");
-  ASSERT_EQ(f.Game->FBoxes.size(), 1u);
-  EXPECT_EQ(f.Game->FBoxes[0]->PaintImage(), nullptr);
-  EXPECT_TRUE(f.Game->FBoxes[0]->Sound().empty());
+  ASSERT_EQ(f.Game->Boxes().size(), 1u);
+  EXPECT_EQ(f.Game->Boxes()[0]->PaintImage(), nullptr);
+  EXPECT_TRUE(f.Game->Boxes()[0]->Sound().empty());
   EXPECT_TRUE(f.Log.empty());
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FileUtil.h"
 #include "IntText.h"
 #include "ProfileFile.h"
 #include "TestUtil.h"

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "GameFixture.h"
+#include "LevelCodes.h"
+#include "LevelProgress.h"
+#include "MapText.h"
+#include "Replay.h"
 
 using namespace tw;
 using tw::test::GameFixture;
@@ -9,26 +15,28 @@ namespace {
 
 constexpr std::uint16_t L = vkLeft, U = vkUp, R = vkRight, D = vkDown, C = vkC;
 
+// The rules on the pure board: Count and Recorded are what normal play would count and record
+// (every key that moved).
 struct KeyCase {
   const char* Name;
   const char* Map;
   std::vector<std::uint16_t> Keys;
   // Expected after the last key:
   bool Moved, Won;
-  int Count;             // FMoveCount
-  const char* Recorded;  // FMoves as key letters: L U R D C
+  int Count;             // moves
+  const char* Recorded;  // the moves as key letters: L U R D C
   int PlayerX, PlayerY;
   const char* Row;  // the cell codes of the player's row, as digits
 };
 
-std::string Letters(const TMemoryStream& s) {
+std::string Letters(const std::vector<std::uint8_t>& Bytes) {
   std::string out;
-  for (std::uint8_t b : s.Bytes())
+  for (std::uint8_t b : Bytes)
     out += b == L ? 'L' : b == U ? 'U' : b == R ? 'R' : b == D ? 'D' : b == C ? 'C' : '?';
   return out;
 }
 
-std::string RowCodes(const TGame& g, int y) {
+std::string RowCodes(const TBoard& g, int y) {
   std::string out;
   for (int x = 0; x < 8; ++x) out += char('0' + g.Cell(x, y));
   return out;
@@ -42,22 +50,20 @@ class Rules : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(Rules, KeyTable) {
   const KeyCase& k = GetParam();
-  GameFixture f;
-  f.Load(k.Map);
-  TKeyResult r;
+  TBoard board = ParseMap(k.Map);
+  TMoveOutcome o;
+  int count = 0;
+  std::vector<std::uint8_t> recorded;
   for (std::uint16_t key : k.Keys) {
-    std::uint16_t copy = key;
-    r = f.Game->FormKeyDown(copy);
-    EXPECT_EQ(copy, key) << "the key is left as it was";
+    o = board.ApplyKey(key);
+    if (o.Moved()) ++count, recorded.push_back(std::uint8_t(key));
   }
-  EXPECT_EQ(r.Moved, k.Moved);
-  EXPECT_EQ(r.Won, k.Won);
-  EXPECT_EQ(f.Game->FMoveCount, k.Count);
-  EXPECT_EQ(Letters(*f.Game->FMoves), k.Recorded);
-  EXPECT_EQ(f.View.Moves, "moves: " + std::to_string(k.Count));
-  EXPECT_EQ(f.Game->FKeeper->PosX(), k.PlayerX);
-  EXPECT_EQ(f.Game->FKeeper->PosY(), k.PlayerY);
-  EXPECT_EQ(RowCodes(*f.Game, k.PlayerY), k.Row);
+  EXPECT_EQ(o.Moved(), k.Moved);
+  EXPECT_EQ(o.Completes, k.Won);
+  EXPECT_EQ(count, k.Count);
+  EXPECT_EQ(Letters(recorded), k.Recorded);
+  EXPECT_EQ(board.Player(), (TCellPos{k.PlayerX, k.PlayerY}));
+  EXPECT_EQ(RowCodes(board, k.PlayerY), k.Row);
 }
 
 // Row 1 of each map is the player's row; everything is enclosed except where a case says not.
@@ -133,113 +139,227 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"grid_edge_counts_as_wall", "3", {L, U}, false, false, 0, "", 0, 0, "00000000"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(RulesDetail, StepPlaysTheStepSoundAndPushOnlyTheBoxSound) {
+// --- The game: figures, sounds, counting and recording around the board's rule.
+
+TEST(GameKeys, CountRecordAndShowEveryMoveAndKeepTheKey) {
+  GameFixture f;
+  f.Load("1111111\n1302041\n1111111");
+  for (std::uint16_t key : {R, R, L, U, R, C}) {
+    std::uint16_t copy = key;
+    const TKeyResult r = f.Game->FormKeyDown(copy);
+    EXPECT_EQ(copy, key) << "the key is left as it was";
+    EXPECT_EQ(r.Won, key == C);
+  }
+  EXPECT_EQ(f.Game->MoveCount(), 5);
+  EXPECT_EQ(Letters(f.Game->Moves()->Bytes()), "RRLRC");
+  EXPECT_EQ(f.View.Moves, "moves: 5");
+  EXPECT_EQ(f.Game->Keeper()->PosX(), 3);
+  EXPECT_EQ(f.Game->Boxes()[0]->PosX(), 4) << "the figure follows the board";
+  EXPECT_EQ(f.Game->Cell(4, 1), ccBox);
+}
+
+TEST(GameKeys, StepPlaysTheStepSoundAndPushOnlyTheBoxSound) {
   GameFixture f;
   f.Load("111111\n130201\n111111");
   f.Keys({R});
   f.Keys({R});
   ASSERT_EQ(f.Player.Played.size(), 2u);
-  EXPECT_EQ(std::string(f.Player.Played[0].begin(), f.Player.Played[0].end()),
-            tw::test::kStepSound);
-  EXPECT_EQ(std::string(f.Player.Played[1].begin(), f.Player.Played[1].end()), tw::test::kBoxSound);
-  EXPECT_EQ(f.Game->FKeeper->Facing(), vkRight);
-  EXPECT_EQ(f.Game->FBoxes[0]->PosX(), 4);
+  EXPECT_EQ(f.Player.PlayedText(0), tw::test::kStepSound);
+  EXPECT_EQ(f.Player.PlayedText(1), tw::test::kBoxSound);
+  EXPECT_EQ(f.Game->Keeper()->Facing(), vkRight);
+  EXPECT_EQ(f.Game->Boxes()[0]->PosX(), 4);
 }
 
-TEST(RulesDetail, InputLockIgnoresEveryKey) {
+TEST(GameKeys, InputLockIgnoresEveryKey) {
   GameFixture f;
   f.Load("11111\n13241\n11111");
-  f.Game->FInputLocked = true;
+  f.Game->LockInput();
   EXPECT_FALSE(f.Keys({C}).Won);
   EXPECT_FALSE(f.Keys({R}).Moved);
-  f.Game->FReplaying = true;
+  f.Game->SetReplaying(true);
   EXPECT_FALSE(f.Keys({R}).Moved) << "a replayed byte is ignored under the lock too";
-  EXPECT_EQ(f.Game->FMoveCount, 0);
+  EXPECT_EQ(f.Game->MoveCount(), 0);
   EXPECT_EQ(f.Game->Cell(2, 1), ccBox);
 }
 
-TEST(RulesDetail, ReplayingMovesWithoutCountingRecordingOrWinning) {
+TEST(GameKeys, ReplayingMovesWithoutCountingRecordingOrWinning) {
   GameFixture f;
   f.Load("11111\n13241\n11111");
   f.View.Moves = "untouched";
-  f.Game->FReplaying = true;
+  f.Game->SetReplaying(true);
   TKeyResult r = f.Keys({R});
   EXPECT_TRUE(r.Moved);
   EXPECT_FALSE(r.Won);
   EXPECT_FALSE(f.Keys({C}).Won);
   EXPECT_EQ(f.Game->Cell(3, 1), ccBoxOnTarget);
-  EXPECT_EQ(f.Game->FMoveCount, 0);
-  EXPECT_EQ(f.Game->FMoves->Size(), 0u);
+  EXPECT_EQ(f.Game->MoveCount(), 0);
+  EXPECT_EQ(f.Game->Moves()->Size(), 0u);
   EXPECT_EQ(f.View.Moves, "untouched");
   // Back in normal play, a blocked push at the box wins: every box is home.
-  f.Game->FReplaying = false;
-  f.Game->FKeeper->Walk(2, 1, std::uint8_t(vkUp), true);
-  EXPECT_TRUE(f.Keys({R}).Won);
+  f.Game->SetReplaying(false);
+  const TKeyResult blocked = f.Keys({R});
+  EXPECT_FALSE(blocked.Moved);
+  EXPECT_TRUE(blocked.Won);
 }
 
-TEST(RulesDetail, KeysBetweenReplayTicksLandAtTheStreamPosition) {
+TEST(GameKeys, KeysBetweenReplayTicksLandAtTheStreamPosition) {
   GameFixture f;
   f.Load("1111111\n1300001\n1111111");
-  f.Game->FMoves = std::make_unique<TMemoryStream>(std::vector<std::uint8_t>{R, R, R});
+  f.Game->ReplaceRecording({R, R, R});
   std::uint8_t b = 0;
-  ASSERT_TRUE(f.Game->FMoves->ReadByte(b));
+  ASSERT_TRUE(f.Game->ReadRecordedKey(b));
   f.Keys({L});  // into the wall: nothing written
   f.Keys({R});  // a counted move overwrites the next recorded byte
-  EXPECT_EQ(Letters(*f.Game->FMoves), "RRR");
+  EXPECT_EQ(Letters(f.Game->Moves()->Bytes()), "RRR");
   f.Keys({L});
-  EXPECT_EQ(Letters(*f.Game->FMoves), "RRL");
+  EXPECT_EQ(Letters(f.Game->Moves()->Bytes()), "RRL");
   f.Keys({D});
   f.Keys({R});
-  EXPECT_EQ(Letters(*f.Game->FMoves), "RRLR") << "past the end the bytes are appended";
+  EXPECT_EQ(Letters(f.Game->Moves()->Bytes()), "RRLR") << "past the end the bytes are appended";
 }
 
-TEST(RulesDetail, TwoBoxesOnOneCellPushTheFirstMade) {
+TEST(GameKeys, TwoBoxesOnOneCellPushTheFirstMade) {
   GameFixture f;
   f.Load("111111\n132001\n111111");
   f.Folder.Write("over.map", "\n002");
   f.Game->LoadMap(f.Folder.File("over.map"));
-  ASSERT_EQ(f.Game->FBoxes.size(), 2u);
-  EXPECT_EQ(f.Game->FindBox(2, 1), f.Game->FBoxes[0].get());
+  ASSERT_EQ(f.Game->Boxes().size(), 2u);
+  EXPECT_EQ(f.Game->FindBox(2, 1), f.Game->Boxes()[0].get());
   f.Keys({R});
-  EXPECT_EQ(f.Game->FBoxes[0]->PosX(), 3);
-  EXPECT_EQ(f.Game->FBoxes[1]->PosX(), 2);
+  EXPECT_EQ(f.Game->Boxes()[0]->PosX(), 3);
+  EXPECT_EQ(f.Game->Boxes()[1]->PosX(), 2);
 }
 
-TEST(RulesDetail, PushAgainstTheGridEdgeIsBlocked) {
-  GameFixture f;
-  f.Load(std::string(31, '0') + "32\n" + std::string(32, '0') + "2");
-  ASSERT_EQ(f.Game->FKeeper->PosX(), 31);
-  EXPECT_FALSE(f.Keys({R}).Moved) << "the cell beyond lies outside the grid";
-  EXPECT_EQ(f.Game->Cell(32, 0), ccBox);
-  f.Game->FKeeper->Walk(32, 0, std::uint8_t(vkUp), true);  // stand on column 32, row 0
-  f.Game->FBoard[std::size_t(CellIndex(32, 0))] = ccFloor;
-  EXPECT_FALSE(f.Keys({R}).Moved);
-  EXPECT_FALSE(f.Keys({U}).Moved);
+// --- Board details the table does not reach.
+
+TEST(BoardRules, PushAgainstTheGridEdgeIsBlocked) {
+  TBoard b = ParseMap(std::string(31, '0') + "32\n" + std::string(32, '0') + "2");
+  ASSERT_EQ(b.Player().X, 31);
+  EXPECT_EQ(b.ApplyKey(R).Kind, TMoveKind::Refused) << "the cell beyond lies outside the grid";
+  EXPECT_EQ(b.Cell(32, 0), ccBox);
+  b.SetPlayer({32, 0});  // stand on column 32, row 0
+  b.SetCell(32, 0, ccFloor);
+  EXPECT_EQ(b.ApplyKey(R).Kind, TMoveKind::Refused);
+  EXPECT_EQ(b.ApplyKey(U).Kind, TMoveKind::Refused);
   // Row 20 is the last one: a box there cannot be pushed down.
-  f.Load(std::string(19, '\n') + "03\n02");
-  ASSERT_EQ(f.Game->FKeeper->PosY(), 19);
-  EXPECT_FALSE(f.Keys({D}).Moved);
-  EXPECT_EQ(f.Game->Cell(1, 20), ccBox);
+  b = ParseMap(std::string(19, '\n') + "03\n02");
+  ASSERT_EQ(b.Player().Y, 19);
+  EXPECT_EQ(b.ApplyKey(D).Kind, TMoveKind::Refused);
+  EXPECT_EQ(b.Cell(1, 20), ccBox);
 }
 
-TEST(RulesDetail, AllBoxesOnTargets) {
-  GameFixture f;
-  f.Load("1");
-  EXPECT_TRUE(f.Game->AllBoxesOnTargets()) << "no boxes";
-  f.Load("552");
-  EXPECT_FALSE(f.Game->AllBoxesOnTargets());
-  f.Load("55");
-  EXPECT_TRUE(f.Game->AllBoxesOnTargets());
+TEST(BoardRules, AllBoxesOnTargets) {
+  EXPECT_TRUE(ParseMap("1").AllBoxesOnTargets()) << "no boxes";
+  EXPECT_FALSE(ParseMap("552").AllBoxesOnTargets());
+  EXPECT_TRUE(ParseMap("55").AllBoxesOnTargets());
 }
 
-TEST(RulesDetail, CStandingOnABoxCellWinsWithoutAMove) {
-  GameFixture f;
-  f.Load("111\n131\n111");
-  f.Game->FBoard[std::size_t(CellIndex(1, 1))] = ccBox;
-  TKeyResult r = f.Keys({C});
-  EXPECT_FALSE(r.Moved);
-  EXPECT_TRUE(r.Won);
-  EXPECT_EQ(f.Game->FMoveCount, 0);
+TEST(BoardRules, CStandingOnABoxCellWinsWithoutAMoveAndNoPlayerRefusesAll) {
+  TBoard b = ParseMap("111\n131\n111");
+  b.SetCell(1, 1, ccBox);
+  TMoveOutcome o = b.ApplyKey(C);
+  EXPECT_FALSE(o.Moved());
+  EXPECT_TRUE(o.Completes);
+  TBoard empty = ParseMap("000\n020\n040");
+  EXPECT_EQ(empty.ApplyKey(R).Kind, TMoveKind::Refused);
+  EXPECT_EQ(empty.ApplyKey(32).Kind, TMoveKind::Ignored);
+}
+
+TEST(BoardRules, ABoxCellWithoutABoxMovesItsCodeOnly) {
+  TBoard b = ParseMap("11111\n13001\n11111");
+  b.SetCell(2, 1, ccBox);
+  const TMoveOutcome o = b.ApplyKey(R);
+  EXPECT_EQ(o.Kind, TMoveKind::Pushed);
+  EXPECT_EQ(o.Box, -1);
+  EXPECT_EQ(b.Cell(3, 1), ccBox);
+  EXPECT_EQ(b.Cell(2, 1), ccFloor);
+}
+
+// --- Map text: the reader and its formatter.
+
+TEST(MapText, FormatAndParseRoundTrip) {
+  const char* maps[] = {
+      "", "1\r\n", "11111\r\n13241\r\n11111\r\n", "\r\n\r\n0001\r\n", "155\r\n1\r\n",
+  };
+  for (const char* m : maps) {
+    EXPECT_EQ(FormatMap(ParseMap(m)), m) << m;
+    EXPECT_EQ(ParseMap(FormatMap(ParseMap(m))), ParseMap(m)) << m;
+  }
+  // The reader's other line ends and trailing floor are read the same and written canonically.
+  EXPECT_EQ(FormatMap(ParseMap("111000\r13\n\n")), "111\r\n13\r\n");
+  std::string wide(40, '1');
+  EXPECT_EQ(FormatMap(ParseMap(wide)), std::string(33, '1') + "\r\n") << "clipped to 33 columns";
+}
+
+// --- Replaying a recording as a judge does.
+
+TEST(Replay, StopsAtTheWinTheRefusalOrTheCompletionKey) {
+  const std::string map = "1111111\n1320401\n1111111";
+  const struct {
+    const char* Name;
+    std::vector<std::uint8_t> Moves;
+    bool AllowC;
+    TReplayStop Stop;
+    int Moves_;
+    std::size_t Consumed;
+  } cases[] = {
+      {"wins with its last byte", {R, R}, false, TReplayStop::Won, 2, 2},
+      {"extra bytes after the win are not read", {R, R, L, L}, false, TReplayStop::Won, 2, 2},
+      {"ends short of the win", {R}, false, TReplayStop::End, 1, 1},
+      {"a wall is no move", {L}, false, TReplayStop::Refused, 0, 0},
+      {"a byte that is no key", {R, 13, R}, false, TReplayStop::Refused, 1, 1},
+      {"C refused by a judge", {R, C}, false, TReplayStop::CompletionKey, 1, 1},
+      {"C allowed in play wins at once", {C}, true, TReplayStop::Won, 1, 1},
+      {"the empty recording", {}, false, TReplayStop::End, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const TReplayResult r = ReplayRecording(map, c.Moves, c.AllowC);
+    EXPECT_EQ(r.Stop, c.Stop) << c.Name << ": " << r.Describe();
+    EXPECT_EQ(r.Moves, c.Moves_) << c.Name;
+    EXPECT_EQ(r.Consumed, c.Consumed) << c.Name;
+  }
+  EXPECT_TRUE(ReplayRecording(map, std::vector<std::uint8_t>{R, R}, false).WinsExactly(2));
+  EXPECT_FALSE(ReplayRecording(map, std::vector<std::uint8_t>{R, R, L}, false).WinsExactly(3));
+}
+
+// --- Level progress and codes.
+
+TEST(LevelProgress, CodesUnlockExactlyAndTheLevelAfterTheLastIsTheFirst) {
+  TLevelProgress p;
+  EXPECT_EQ(p.Current(), 1);
+  EXPECT_TRUE(p.IsUnlocked(1));
+  EXPECT_FALSE(p.IsUnlocked(2));
+  EXPECT_EQ(p.Code(2), "CRATE");
+  EXPECT_FALSE(p.TryCode(2, "crate"));
+  EXPECT_FALSE(p.TryCode(2, " CRATE"));
+  EXPECT_FALSE(p.TryCode(3, "CRATE")) << "a code opens its own level only";
+  EXPECT_TRUE(p.TryCode(2, "CRATE"));
+  EXPECT_TRUE(p.IsUnlocked(2));
+  EXPECT_FALSE(p.IsUnlocked(0));
+  EXPECT_FALSE(p.IsUnlocked(22));
+  p.SetCurrent(22);
+  EXPECT_EQ(p.Current(), 1) << "no such level";
+  EXPECT_EQ(TLevelProgress::NextAfter(1), 2);
+  EXPECT_EQ(TLevelProgress::NextAfter(20), 21);
+  EXPECT_EQ(TLevelProgress::NextAfter(21), 1);
+}
+
+TEST(LevelProgress, CodesAreDecodedDistinctAndEasyToType) {
+  const TLevelCodes codes = DecodeLevelCodes();
+  EXPECT_EQ(codes[1], "");
+  std::set<std::string> seen;
+  for (int k = 2; k <= kLevelCount; ++k) {
+    const std::string& c = codes[std::size_t(k)];
+    EXPECT_GE(c.size(), 3u);
+    EXPECT_LE(c.size(), 9u);
+    for (char ch : c) {
+      EXPECT_TRUE(std::isupper(static_cast<unsigned char>(ch)) ||
+                  std::isdigit(static_cast<unsigned char>(ch)))
+          << c;
+      EXPECT_EQ(std::string("0O1IL").find(ch), std::string::npos) << "look-alike in " << c;
+    }
+    EXPECT_TRUE(seen.insert(c).second) << c;
+  }
 }
 
 }  // namespace

@@ -16,7 +16,13 @@ done
 status=0
 for f in $(cd "$a" && find . -type f | sort); do
   cmp -s "$a/$f" "$b/$f" || { echo "not deterministic: $f"; status=1; }
-  cmp -s "$a/$f" "$src/data/$f" || { echo "differs from the committed file: data/${f#./}"; status=1; }
+  if [[ $f == *.png ]]; then
+    # Anti-aliased edges may round by one step on another processor.
+    QT_QPA_PLATFORM=offscreen "$build/tools/tw_gen_icons" --compare "$a/$f" "$src/data/$f" >/dev/null 2>&1 ||
+      { echo "differs from the committed file: data/${f#./}"; status=1; }
+  else
+    cmp -s "$a/$f" "$src/data/$f" || { echo "differs from the committed file: data/${f#./}"; status=1; }
+  fi
 done
 [ $status -eq 0 ] && echo "all generated files are deterministic and committed"
 exit $status

@@ -14,7 +14,10 @@
 #include <set>
 
 #include "Bitmap.h"
+#include "Fakes.h"
+#include "LevelFlow.h"
 #include "MainWindow.h"
+#include "MainWindowProbe.h"
 #include "Recording.h"
 #include "TestUtil.h"
 
@@ -25,51 +28,8 @@ namespace {
 const std::string kBin = std::string(TW_BIN_DIR) + "/";
 constexpr std::uint8_t L = 37, U = 38, R = 39, D = 40;
 
-struct ScriptedDialogs : IDialogs {
-  std::vector<std::string> Log;
-  std::deque<std::string> Inputs;
-  std::deque<TModalResult> Answers;
-  std::deque<std::string> Files;  // names the file dialogs return; empty: cancelled
-  void ShowMessage(const std::string& t) override { Log.push_back("message: " + t); }
-  TModalResult MessageDlg(const std::string& t, TMsgDlgType k, unsigned b, int) override {
-    Log.push_back((k == TMsgDlgType::mtConfirmation ? "confirm" : "dialog") +
-                  std::string(b == (mbYes | mbCancel) ? "(yes/cancel): " : ": ") + t);
-    if (Answers.empty()) return TModalResult::mrOk;
-    auto a = Answers.front();
-    Answers.pop_front();
-    return a;
-  }
-  std::string InputBox(const std::string& c, const std::string& p, const std::string&) override {
-    Log.push_back("input: " + c + " / " + p);
-    if (Inputs.empty()) return "";
-    auto s = Inputs.front();
-    Inputs.pop_front();
-    return s;
-  }
-  bool File(const char* kind, const TFileDialogOptions& o, std::string& name) {
-    Log.push_back(std::string(kind) + ": " + o.Filter + " ." + o.DefaultExt);
-    if (Files.empty() || Files.front().empty()) {
-      if (!Files.empty()) Files.pop_front();
-      return false;
-    }
-    name = Files.front();
-    Files.pop_front();
-    return true;
-  }
-  bool OpenFileDialog(const TFileDialogOptions& o, std::string& n) override {
-    return File("open", o, n);
-  }
-  bool SaveFileDialog(const TFileDialogOptions& o, std::string& n) override {
-    return File("save", o, n);
-  }
-};
-
-struct RecordingHandler : IExceptionHandler {
-  std::vector<std::string> Messages;
-  void HandleException(const TObject*, const std::exception& e) override {
-    Messages.push_back(e.what());
-  }
-};
+using test::FakeDialogs;
+using test::RecordingHandler;
 
 // A program folder with the real textures and 21 one-push levels: Right wins each.
 class Window : public ::testing::Test {
@@ -81,19 +41,22 @@ class Window : public ::testing::Test {
     for (int k = 1; k <= 21; ++k) {
       Folder.Write("map/" + ZeroPad(k, 2) + ".map", "111111\n110001\n113241\n111111\n");
     }
+    Settings = std::make_unique<TGlobals>(Folder.Dir());
     TMainWindowServices s;
     s.Dialogs = &Dialogs;
     s.ExceptionHandler = &Handler;
-    W = std::make_unique<T_frm_main>(Folder.Dir(), nullptr, s);
+    W = std::make_unique<T_frm_main>(Folder.Dir(), nullptr, *Settings, s);
     W->show();
     W->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
   }
   void TearDown() override { W.reset(); }
 
-  TGame& G() { return W->Game(); }
+  TGame& G() { return TMainWindowProbe::Game(*W); }
+  int Level() { return TMainWindowProbe::Level(*W); }
+  QAction* Item(int Level) { return TMainWindowProbe::LevelItem(*W, Level); }
   void Key(Qt::Key k) { QTest::keyClick(W->focusWidget() ? W->focusWidget() : W.get(), k); }
-  std::pair<int, int> Player() { return {G().FKeeper->PosX(), G().FKeeper->PosY()}; }
+  std::pair<int, int> Player() { return {G().Keeper()->PosX(), G().Keeper()->PosY()}; }
   std::string Moves() { return W->dxStatusBar->dxmoves()->text().toStdString(); }
   std::string File(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     Folder.Write(name, bytes);
@@ -101,8 +64,9 @@ class Window : public ::testing::Test {
   }
 
   test::TempDir Folder;
-  ScriptedDialogs Dialogs;
+  FakeDialogs Dialogs;
   RecordingHandler Handler;
+  std::unique_ptr<TGlobals> Settings;
   std::unique_ptr<T_frm_main> W;
 };
 
@@ -114,8 +78,8 @@ TEST_F(Window, LayoutAndStateBeforeTheFirstStart) {
   EXPECT_EQ(W->lblIntro->pos(), QPoint(59, 191));
   EXPECT_TRUE(W->lblIntro->isVisible());
   EXPECT_EQ(W->windowTitle(), "Tollywinder v1.3");
-  EXPECT_TRUE(G().FInputLocked);
-  EXPECT_EQ(G().FMoves, nullptr);
+  EXPECT_TRUE(G().InputLocked());
+  EXPECT_EQ(G().Moves(), nullptr);
   EXPECT_EQ(W->act_Refresh->text(), "&Refresh");
   EXPECT_EQ(W->act_Refresh->shortcut(), QKeySequence(Qt::Key_F5));
   EXPECT_EQ(W->act_minimize->shortcut(), QKeySequence(Qt::Key_Escape));
@@ -131,47 +95,47 @@ TEST_F(Window, LayoutAndStateBeforeTheFirstStart) {
     EXPECT_NE(W->Ribbon->findChild<QToolButton*>(b), nullptr) << b;
   }
   ASSERT_EQ(W->dxStatusBar->PopUpMenu2()->actions().size(), 21);
-  EXPECT_EQ(W->LevelItem(21)->text(), "Level 21");
-  EXPECT_TRUE(W->LevelItem(1)->isChecked());
-  EXPECT_EQ(T_frm_main::Tag(W->LevelItem(1)), 1);
-  EXPECT_EQ(T_frm_main::Tag(W->LevelItem(2)), 0);
+  EXPECT_EQ(Item(21)->text(), "Level 21");
+  EXPECT_TRUE(Item(1)->isChecked());
+  EXPECT_EQ(LevelItemTag(Item(1)), 1);
+  EXPECT_EQ(LevelItemTag(Item(2)), 0);
 
   // Arrow keys before F5 do nothing.
   const auto start = Player();
   for (Qt::Key k : {Qt::Key_Right, Qt::Key_Up, Qt::Key_Left, Qt::Key_Down, Qt::Key_C}) Key(k);
   EXPECT_EQ(Player(), start);
-  EXPECT_EQ(G().FMoveCount, 0);
-  EXPECT_EQ(G().FMoves, nullptr);
+  EXPECT_EQ(G().MoveCount(), 0);
+  EXPECT_EQ(G().Moves(), nullptr);
 }
 
 TEST_F(Window, F5StartsLevelOneAndRestartsIt) {
   Key(Qt::Key_F5);
   EXPECT_EQ(W->windowTitle(), "Tollywinder v1.3 - level 1");
   EXPECT_EQ(Moves(), "moves: 0");
-  EXPECT_FALSE(G().FInputLocked);
+  EXPECT_FALSE(G().InputLocked());
   EXPECT_TRUE(W->lblIntro->isHidden());
-  EXPECT_TRUE(W->LevelItem(1)->isChecked());
+  EXPECT_TRUE(Item(1)->isChecked());
   EXPECT_EQ(W->dxStatusBar->dxLevels()->text(), "Level 1");
   const auto start = Player();
   Key(Qt::Key_Up);  // into the floor above
   Key(Qt::Key_Up);  // into the wall
   EXPECT_EQ(Moves(), "moves: 1");
-  EXPECT_EQ(G().FMoves->Bytes(), (std::vector<std::uint8_t>{U}));
+  EXPECT_EQ(G().Moves()->Bytes(), (std::vector<std::uint8_t>{U}));
   Key(Qt::Key_F5);
   EXPECT_EQ(Moves(), "moves: 0");
-  EXPECT_EQ(G().FMoves->Size(), 0u);
+  EXPECT_EQ(G().Moves()->Size(), 0u);
   EXPECT_EQ(Player(), start);
-  EXPECT_EQ(G().FBoxes.at(0)->PosX(), 3);
+  EXPECT_EQ(G().Boxes().at(0)->PosX(), 3);
   EXPECT_TRUE(W->lblIntro->isHidden()) << "gone for good";
 }
 
 TEST_F(Window, AWinStartsTheNextLevelAndUnlocksIt) {
   Key(Qt::Key_F5);
   Key(Qt::Key_Right);
-  EXPECT_EQ(W->FLevel(), 2);
+  EXPECT_EQ(Level(), 2);
   EXPECT_EQ(W->windowTitle(), "Tollywinder v1.3 - level 2");
-  EXPECT_EQ(T_frm_main::Tag(W->LevelItem(2)), 1);
-  EXPECT_TRUE(W->LevelItem(2)->isChecked());
+  EXPECT_EQ(LevelItemTag(Item(2)), 1);
+  EXPECT_TRUE(Item(2)->isChecked());
 }
 
 TEST_F(Window, ExitIsConfirmed) {
@@ -179,11 +143,11 @@ TEST_F(Window, ExitIsConfirmed) {
   W->act_finish->trigger();
   EXPECT_TRUE(W->isVisible());
   ASSERT_EQ(Dialogs.Log.size(), 1u);
-  EXPECT_EQ(Dialogs.Log[0], std::string("confirm(yes/cancel): ") + kExitQuestion);
+  EXPECT_EQ(Dialogs.Log[0], std::string("confirm(yes/cancel) 0: ") + kExitQuestion);
   Dialogs.Answers = {TModalResult::mrYes};
   W->act_finish->trigger();
   EXPECT_FALSE(W->isVisible());
-  EXPECT_EQ(G().FKeeper, nullptr) << "closing frees the figures";
+  EXPECT_EQ(G().Keeper(), nullptr) << "closing frees the figures";
 }
 
 TEST_F(Window, TheFocusComesBackAfterARibbonClick) {
@@ -195,22 +159,21 @@ TEST_F(Window, TheFocusComesBackAfterARibbonClick) {
   EXPECT_TRUE(W->timer_form->isActive());
   EXPECT_EQ(W->timer_form->interval(), 1200);
   Key(Qt::Key_Up);
-  EXPECT_EQ(G().FMoveCount, 0) << "the button holds the keys";
+  EXPECT_EQ(G().MoveCount(), 0) << "the button holds the keys";
   ASSERT_TRUE(QTest::qWaitFor([&] { return W->focusWidget() == W.get(); }, 5000));
   EXPECT_FALSE(W->timer_form->isActive());
   Key(Qt::Key_Up);
-  EXPECT_EQ(G().FMoveCount, 1);
+  EXPECT_EQ(G().MoveCount(), 1);
 }
 
 TEST_F(Window, NickAndEmailGoToTheSettingsOnEveryChange) {
   test::TempDir dir;
-  TGlobals settings(dir.Dir(), LocalNow, TDateNames{});
+  TGlobals settings(dir.Dir(), TSystemClock::Instance(), TDateNames{});
   settings.Nick = "ann";
   settings.Email = "ann@example.invalid";
   TMainWindowServices s;
-  s.Settings = &settings;
   s.Dialogs = &Dialogs;
-  T_frm_main w(Folder.Dir(), nullptr, s);
+  T_frm_main w(Folder.Dir(), nullptr, settings, s);
   EXPECT_EQ(w.cxNick->text(), "ann");
   EXPECT_EQ(w.cxEmail->text(), "ann@example.invalid");
   w.cxNick->clear();
@@ -224,27 +187,8 @@ TEST_F(Window, NickAndEmailGoToTheSettingsOnEveryChange) {
 
 // --- The levels menu and its codes.
 
-TEST_F(Window, LevelCodesAreDecodedDistinctAndEasyToType) {
-  const TLevelCodes& codes = W->FLevelCodes();
-  EXPECT_EQ(codes[1], "");
-  std::set<std::string> seen;
-  for (int k = 2; k <= 21; ++k) {
-    const std::string& c = codes[std::size_t(k)];
-    EXPECT_GE(c.size(), 3u);
-    EXPECT_LE(c.size(), 9u);
-    for (char ch : c) {
-      EXPECT_TRUE(std::isupper(static_cast<unsigned char>(ch)) ||
-                  std::isdigit(static_cast<unsigned char>(ch)))
-          << c;
-      EXPECT_EQ(std::string("0O1IL").find(ch), std::string::npos) << "look-alike in " << c;
-    }
-    EXPECT_TRUE(seen.insert(c).second) << c;
-  }
-  EXPECT_EQ(codes[2], "CRATE");
-}
-
 TEST_F(Window, ChoosingLevels) {
-  const std::string code5 = W->FLevelCodes()[5];
+  const std::string code5 = TMainWindowProbe::Flow(*W).Progress().Code(5);
   const struct {
     const char* Name;
     int Item;
@@ -273,27 +217,26 @@ TEST_F(Window, ChoosingLevels) {
     }
     Dialogs.Log.clear();
     Dialogs.Inputs.assign(step.Typed.begin(), step.Typed.end());
-    const bool lockedBefore = G().FInputLocked;
-    W->LevelItem(step.Item)->trigger();
+    const bool lockedBefore = G().InputLocked();
+    Item(step.Item)->trigger();
     EXPECT_EQ(!Dialogs.Log.empty(), step.Asked) << step.Name;
     if (step.Asked) {
       EXPECT_EQ(Dialogs.Log[0], "input: Changing Level / Enter level code");
     }
     if (step.LevelAfter) level = step.LevelAfter;
-    EXPECT_EQ(W->FLevel(), level) << step.Name;
-    EXPECT_TRUE(W->LevelItem(level)->isChecked())
-        << step.Name << ": the mark is on the current level";
+    EXPECT_EQ(Level(), level) << step.Name;
+    EXPECT_TRUE(Item(level)->isChecked()) << step.Name << ": the mark is on the current level";
     if (step.LevelAfter) {
-      EXPECT_FALSE(G().FInputLocked) << step.Name;
+      EXPECT_FALSE(G().InputLocked()) << step.Name;
       EXPECT_EQ(W->windowTitle().toStdString(),
                 "Tollywinder v1.3 - level " + std::to_string(level));
       EXPECT_EQ(W->dxStatusBar->dxLevels()->text().toStdString(), "Level " + std::to_string(level));
     } else {
-      EXPECT_EQ(G().FInputLocked, lockedBefore) << step.Name;
+      EXPECT_EQ(G().InputLocked(), lockedBefore) << step.Name;
     }
   }
-  EXPECT_EQ(T_frm_main::Tag(W->LevelItem(5)), 1);
-  EXPECT_EQ(T_frm_main::Tag(W->LevelItem(6)), 0);
+  EXPECT_EQ(LevelItemTag(Item(5)), 1);
+  EXPECT_EQ(LevelItemTag(Item(6)), 0);
   EXPECT_TRUE(W->lblIntro->isHidden());
 }
 
@@ -319,17 +262,17 @@ TEST_F(Window, SaveAndOpenRoundTripAndReplay) {
   const auto start = Player();
   W->Timer_replayTimer();
   EXPECT_EQ(Player(), std::make_pair(start.first, start.second - 1));
-  EXPECT_FALSE(G().FReplaying);
+  EXPECT_FALSE(G().Replaying());
   W->Timer_replayTimer();
   W->Timer_replayTimer();
   EXPECT_FALSE(W->Timer_replay->isActive()) << "no byte left";
   EXPECT_EQ(Player(), start);
-  EXPECT_EQ(G().FMoveCount, 0);
+  EXPECT_EQ(G().MoveCount(), 0);
   EXPECT_EQ(Moves(), "moves: 0");
-  EXPECT_EQ(G().FMoves->Size(), 2u);
+  EXPECT_EQ(G().Moves()->Size(), 2u);
   // Afterwards the player's moves are appended to the opened bytes.
   Key(Qt::Key_Up);
-  EXPECT_EQ(G().FMoves->Bytes(), (std::vector<std::uint8_t>{U, D, U}));
+  EXPECT_EQ(G().Moves()->Bytes(), (std::vector<std::uint8_t>{U, D, U}));
 }
 
 TEST_F(Window, AReplayedWinningPathEndsWonWithoutAWin) {
@@ -338,8 +281,8 @@ TEST_F(Window, AReplayedWinningPathEndsWonWithoutAWin) {
   W->act_open->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !W->Timer_replay->isActive(); }, 5000));
   EXPECT_EQ(G().Cell(4, 2), ccBoxOnTarget);
-  EXPECT_EQ(W->FLevel(), 1) << "no completion";
-  EXPECT_EQ(G().FMoveCount, 0);
+  EXPECT_EQ(Level(), 1) << "no completion";
+  EXPECT_EQ(G().MoveCount(), 0);
 }
 
 TEST_F(Window, ReplayEdgeCases) {
@@ -365,9 +308,9 @@ TEST_F(Window, ReplayEdgeCases) {
   W->act_open->trigger();
   W->Timer_replayTimer();  // U
   Key(Qt::Key_Down);       // the player's own move, over the recorded D
-  EXPECT_EQ(G().FMoveCount, 1);
-  EXPECT_EQ(G().FMoves->Bytes(), (std::vector<std::uint8_t>{U, D, U}));
-  EXPECT_EQ(G().FMoves->Position(), 2u);
+  EXPECT_EQ(G().MoveCount(), 1);
+  EXPECT_EQ(G().Moves()->Bytes(), (std::vector<std::uint8_t>{U, D, U}));
+  EXPECT_EQ(G().Moves()->Position(), 2u);
   W->Timer_replayTimer();  // U again
   EXPECT_EQ(Player(), std::make_pair(start.first, start.second - 1));
 }
@@ -375,12 +318,12 @@ TEST_F(Window, ReplayEdgeCases) {
 TEST_F(Window, AFailedOpenKeepsTheRecording) {
   Key(Qt::Key_F5);
   Key(Qt::Key_Up);
-  const std::vector<std::uint8_t> before = G().FMoves->Bytes();
+  const std::vector<std::uint8_t> before = G().Moves()->Bytes();
   Dialogs.Files = {Folder.File("missing.wvr")};
   W->act_open->trigger();
   ASSERT_EQ(Handler.Messages.size(), 1u);
   EXPECT_EQ(Handler.Messages[0].rfind("13000|The recording could not be opened.", 0), 0u);
-  EXPECT_EQ(G().FMoves->Bytes(), before);
+  EXPECT_EQ(G().Moves()->Bytes(), before);
   EXPECT_FALSE(W->Timer_replay->isActive());
 
   // A file far larger than any recording is refused without being read.
@@ -391,12 +334,12 @@ TEST_F(Window, AFailedOpenKeepsTheRecording) {
   W->act_open->trigger();
   ASSERT_EQ(Handler.Messages.size(), 2u);
   EXPECT_NE(Handler.Messages[1].find("is not a recording"), std::string::npos);
-  EXPECT_EQ(G().FMoves->Bytes(), before);
+  EXPECT_EQ(G().Moves()->Bytes(), before);
 
   // A cancelled dialog changes nothing either.
   Dialogs.Files = {""};
   W->act_open->trigger();
-  EXPECT_EQ(G().FMoves->Bytes(), before);
+  EXPECT_EQ(G().Moves()->Bytes(), before);
 }
 
 TEST_F(Window, SavingBeforeAnyRecordingAndAFailedSave) {
@@ -455,62 +398,66 @@ QRgb Rgb(TColor c) {
   return qRgb(RedOf(c), GreenOf(c), BlueOf(c));
 }
 
-TEST(Playfield, ShowsTheLevelWithItsTransparentColours) {
-  ScriptedDialogs dialogs;
+// The real textures on a small level with a box on the floor and one on its target; every
+// figure must be drawn where the board says it stands, with its transparent colour clear.
+TEST(Playfield, ShowsEachFigureWhereTheBoardHasItWithItsTransparentColours) {
+  test::TempDir folder;
+  for (const char* t : {"wall", "cross", "box", "wvL", "wvU", "wvR", "wvD"}) {
+    const std::string rel = std::string("texture/") + t + ".bmp";
+    folder.Write(rel, test::ReadText(kBin + rel));
+  }
+  folder.Write("map/01.map", "1111111\n1302051\n1000041\n1111111\n");
+  FakeDialogs dialogs;
+  TGlobals settings(folder.Dir());
   TMainWindowServices s;
   s.Dialogs = &dialogs;
-  T_frm_main w(kBin, nullptr, s);
+  T_frm_main w(folder.Dir(), nullptr, settings, s);
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   w.act_Refresh->trigger();
-  TGame& g = w.Game();
-  ASSERT_FALSE(g.FBoxes.empty());
+  std::uint16_t down = D;
+  w.FormKeyDown(down);  // the player moves: the board, not the start, says where it is
+  const TBoard& board = TMainWindowProbe::Game(w).Board();
+  ASSERT_EQ(board.Boxes().size(), 2u);
   EXPECT_TRUE(dialogs.Log.empty());
   const QImage shot = w.Image->grab().toImage().convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(shot.size(), QSize(1024, 640));
 
-  auto find = [&](std::uint8_t code, int& cx, int& cy) {
-    for (int y = 0; y < 20; ++y)
-      for (int x = 0; x < 32; ++x)
-        if (g.Cell(x, y) == code && !g.FindBox(x, y) &&
-            std::pair(x, y) != std::pair(g.FKeeper->PosX(), g.FKeeper->PosY())) {
-          cx = x, cy = y;
-          return true;
-        }
-    return false;
-  };
-  int fx = 0, fy = 0, wx = 0, wy = 0;
-  ASSERT_TRUE(find(ccFloor, fx, fy));
-  ASSERT_TRUE(find(ccWall, wx, wy));
-  EXPECT_EQ(shot.pixel(fx * 32 + 16, fy * 32 + 16), Rgb(FloorColor));
   const TBitmap wall = LoadBitmapFromFile(kBin + "texture/wall.bmp");
-  for (int y = 0; y < 32; y += 7)
-    for (int x = 0; x < 32; x += 5)
-      EXPECT_EQ(shot.pixel(wx * 32 + x, wy * 32 + y), Rgb(wall.Pixel(x, y)));
-
+  const TBitmap cross = LoadBitmapFromFile(kBin + "texture/cross.bmp");
   const TBitmap box = LoadBitmapFromFile(kBin + "texture/box.bmp");
-  const TBox& b = *g.FBoxes[0];
-  ASSERT_EQ(g.Cell(b.PosX(), b.PosY()), ccBox);
-  int transparent = 0;
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) {
-      const QRgb want = box.Pixel(x, y) == FloorColor ? Rgb(FloorColor) : Rgb(box.Pixel(x, y));
-      transparent += box.Pixel(x, y) == FloorColor;
-      ASSERT_EQ(shot.pixel(b.PosX() * 32 + x, b.PosY() * 32 + y), want) << x << "," << y;
+  const TBitmap down_ = LoadBitmapFromFile(kBin + "texture/wvD.bmp");
+  // What a cell must show: the figure's opaque pixels over the tile under it.
+  auto expectCell = [&](TCellPos c, const TBitmap* under, const TBitmap* figure, TColor clear,
+                        const char* what) {
+    int seeThrough = 0;
+    for (int y = 0; y < 32; ++y) {
+      for (int x = 0; x < 32; ++x) {
+        const TColor ground = under ? under->Pixel(x, y) : FloorColor;
+        TColor want = ground;
+        if (figure && figure->Pixel(x, y) != clear) want = figure->Pixel(x, y);
+        seeThrough += figure && figure->Pixel(x, y) == clear && ground != FloorColor;
+        if (shot.pixel(c.X * 32 + x, c.Y * 32 + y) != Rgb(want)) {
+          ADD_FAILURE() << what << " on cell " << c.X << "," << c.Y << ": pixel " << x << "," << y;
+          return -1;
+        }
+      }
     }
-  EXPECT_GT(transparent, 0) << "the box texture needs a floor-coloured surround";
-
-  const TBitmap up = LoadBitmapFromFile(kBin + "texture/wvU.bmp");
-  int magenta = 0;
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) {
-      const bool clear = up.Pixel(x, y) == MaskMagenta;
-      magenta += clear;
-      ASSERT_EQ(shot.pixel(g.FKeeper->PosX() * 32 + x, g.FKeeper->PosY() * 32 + y),
-                clear ? Rgb(FloorColor) : Rgb(up.Pixel(x, y)))
-          << x << "," << y;
+    return seeThrough;
+  };
+  expectCell({0, 0}, &wall, nullptr, 0, "wall");
+  expectCell({5, 2}, &cross, nullptr, 0, "target");
+  expectCell({4, 1}, nullptr, nullptr, 0, "floor");
+  const TCellPos player = board.Player();
+  EXPECT_EQ(player, (TCellPos{1, 2}));
+  expectCell(player, nullptr, &down_, MaskMagenta, "player");
+  for (const TCellPos& b : board.Boxes()) {
+    const bool home = board.Cell(b.X, b.Y) == ccBoxOnTarget;
+    const int shown = expectCell(b, home ? &cross : nullptr, &box, FloorColor, "box");
+    if (home) {
+      EXPECT_GT(shown, 0) << "the target must show through the box's clear pixels";
     }
-  EXPECT_GT(magenta, 0);
+  }
 }
 
 }  // namespace

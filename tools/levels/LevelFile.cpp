@@ -2,22 +2,13 @@
 
 #include <deque>
 
-#include "Game.h"
+#include "MapText.h"
+#include "Replay.h"
 
 namespace tw::levels {
 namespace {
 
 constexpr int kW = 32, kH = 20;
-
-// A game on no program folder: tiles are drawn from memory, figures have no images.
-std::unique_ptr<TGame> LoadedGame(const std::string& Text) {
-  static const TBitmap kTile = TBitmap::Create(32, 32, TPixelFormat::pf24bit);
-  auto game = std::make_unique<TGame>("/nonexistent-tollywinder-level-tools/", TGameServices{});
-  game->CreateKeeper();
-  game->FKeeper->MoveTo(-1, -1);
-  game->ApplyMapText(Text, kTile, kTile);
-  return game;
-}
 
 }  // namespace
 
@@ -61,7 +52,7 @@ TLevelCheck CheckLevel(const std::string& Text) {
   }
   if (!r.Errors.empty()) return r;
 
-  const auto game = LoadedGame(Text);
+  const TBoard board = ParseMap(Text);
   TPuzzle& p = r.Puzzle;
   p.W = kW;
   p.H = kH;
@@ -69,13 +60,13 @@ TLevelCheck CheckLevel(const std::string& Text) {
   p.Target.assign(kW * kH, false);
   for (int y = 0; y < kH; ++y) {
     for (int x = 0; x < kW; ++x) {
-      const auto code = game->Cell(x, y);
+      const auto code = board.Cell(x, y);
       p.Wall[std::size_t(y * kW + x)] = code == ccWall;
       p.Target[std::size_t(y * kW + x)] = code == ccTarget || code == ccBoxOnTarget;
     }
   }
-  for (const auto& b : game->FBoxes) p.Boxes.push_back(b->PosY() * kW + b->PosX());
-  p.Player = game->FKeeper->PosY() * kW + game->FKeeper->PosX();
+  for (const TCellPos& b : board.Boxes()) p.Boxes.push_back(b.Y * kW + b.X);
+  p.Player = board.Player().Y * kW + board.Player().X;
 
   // Enclosure: the player's region, walking through boxes, must not touch the screen's edge.
   std::vector<bool> seen(kW * kH, false);
@@ -113,23 +104,18 @@ TLevelCheck CheckLevel(const std::string& Text) {
 
 bool ReplayWins(const std::string& MapText, const std::vector<unsigned char>& Codes,
                 std::string* Why) {
-  const auto game = LoadedGame(MapText);
-  game->FMoves = std::make_unique<TMemoryStream>();
-  for (std::size_t i = 0; i < Codes.size(); ++i) {
-    std::uint16_t key = Codes[i];
-    const TKeyResult r = game->FormKeyDown(key);
-    if (!r.Moved) {
-      if (Why) *Why = "move " + std::to_string(i + 1) + " is refused by the rules";
-      return false;
-    }
-    if (r.Won != (i + 1 == Codes.size())) {
-      if (Why)
-        *Why = r.Won ? "won early, at move " + std::to_string(i + 1) : "the last move does not win";
-      return false;
+  const TReplayResult r = ReplayRecording(MapText, Codes, false);
+  if (r.WinsExactly(Codes.size()) && r.Moves == int(Codes.size())) return true;
+  if (Why) {
+    if (Codes.empty()) {
+      *Why = "empty recording";
+    } else if (r.Won()) {
+      *Why = "won early, at move " + std::to_string(r.Consumed);
+    } else {
+      *Why = r.Stop == TReplayStop::End ? "the last move does not win" : r.Describe();
     }
   }
-  if (Codes.empty() && Why) *Why = "empty recording";
-  return !Codes.empty();
+  return false;
 }
 
 }  // namespace tw::levels

@@ -18,7 +18,7 @@ struct TLevelCheck {
 // builds the puzzle through the core's map loader.
 TLevelCheck CheckLevel(const std::string& Text);
 
-// Replays Moves ("LURD" letters or key-code bytes) through the core's rules on the map;
+// Replays the key-code bytes through the core's rules on the map (the completion key refused);
 // true when the last move, and no earlier one, wins the level.
 bool ReplayWins(const std::string& MapText, const std::vector<unsigned char>& KeyCodes,
                 std::string* Why = nullptr);

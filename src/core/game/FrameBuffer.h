@@ -38,6 +38,10 @@ class TFrameBuffer {
   const std::uint8_t* Bits() const { return FBits.data(); }
   TCanvas24 Canvas() { return {FBits.data(), kFrameWidth, kFrameHeight, kFrameStride}; }
   void Fill(TColor Color);
+  TColor Pixel(int X, int Y) const {
+    const std::uint8_t* p = FBits.data() + std::size_t(Y) * kFrameStride + std::size_t(X) * 3;
+    return MakeColor(p[2], p[1], p[0]);
+  }
 
  private:
   std::vector<std::uint8_t> FBits;

@@ -12,4 +12,8 @@ std::string ZeroPad(int Value, int Digits) {
   return buf;
 }
 
+std::string LevelCaption(int Level) {
+  return std::string(kCaption) + " - level " + std::to_string(Level);
+}
+
 }  // namespace tw

@@ -6,16 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "Clock.h"
 #include "Component.h"
 #include "Dialogs.h"
 #include "ExceptionHandler.h"
 
 namespace tw {
-
-struct TDateTime {
-  int Year = 2000, Month = 1, Day = 1, Hour = 0, Minute = 0, Second = 0;
-  int DayOfWeek = 6;  // 0 Sunday .. 6 Saturday
-};
 
 // Day and month names in the user's language.
 struct TDateNames {
@@ -23,9 +19,6 @@ struct TDateNames {
   std::vector<std::string> LongMonths;  // 12, from January
   static TDateNames FromUserLocale();
 };
-
-using TClock = std::function<TDateTime()>;
-TDateTime LocalNow();
 
 inline constexpr const char* kSection = "general";
 inline constexpr const char* kDefaultEmail = "player@tollywinder.invalid";
@@ -44,7 +37,7 @@ class TGlobals final : public IExceptionHandler {
  public:
   // AppDir is the program folder with a trailing "/". Reads app.ini there, or writes it at once
   // when it is missing (throws EProjectError "Unable to write to ..." if that fails).
-  explicit TGlobals(std::string AppDir, TClock Clock = LocalNow,
+  explicit TGlobals(std::string AppDir, const IClock& Clock = TSystemClock::Instance(),
                     TDateNames Names = TDateNames::FromUserLocale());
   // Saves the settings; a failure goes to OnSaveError (or standard error).
   ~TGlobals() override;
@@ -78,7 +71,7 @@ class TGlobals final : public IExceptionHandler {
   std::string DatedFileName(const std::string& FileName) const;
 
  private:
-  TClock FClock;
+  const IClock& FClock;
   TDateNames FNames;
   TDateTime FStarted;
   bool FDestroying = false;

@@ -14,6 +14,7 @@
 #include "FileUtil.h"
 #include "IntText.h"
 #include "ProfileFile.h"
+#include "Types.h"
 
 namespace tw {
 
@@ -27,24 +28,40 @@ constexpr const char* kBanner3 = "|         Tollywinder - windows application   
 constexpr int kMaxChain = 256;
 
 std::string Two(int v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%02d", v);
-  return b;
+  return ZeroPad(v, 2);
 }
 std::string Four(int v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%04d", v);
-  return b;
+  return ZeroPad(v, 4);
 }
+
+// The persisted settings, in the order they are written: key, field, default when the file
+// exists but lacks the key. A first start writes the fields as they are (0 and empty).
+struct TSettingKey {
+  const char* Key;
+  std::string TGlobals::*Text = nullptr;
+  std::int32_t TGlobals::*Number = nullptr;
+  const char* Default;
+};
+const TSettingKey kSettingKeys[] = {
+    {"last_victory", nullptr, &TGlobals::LastVictory, "0"},
+    {"MidiDevice", &TGlobals::MidiDevice, nullptr, "SW Synth"},
+    {"WavDevice", &TGlobals::WavDevice, nullptr, "Wave"},
+    {"MidiVolume", nullptr, &TGlobals::MidiVolume, "-1"},
+    {"WavVolume", nullptr, &TGlobals::WavVolume, "-1"},
+    {"Nick", &TGlobals::Nick, nullptr, "quentavox"},
+    {"Email", &TGlobals::Email, nullptr, kDefaultEmail},
+    {"SkinName", &TGlobals::SkinName, nullptr, "Blue"},
+};
 
 }  // namespace
 
-TDateTime LocalNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  ::localtime_r(&now, &tm);
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-          tm.tm_min,         tm.tm_sec,     tm.tm_wday};
+void TStderrExceptionHandler::HandleException(const TObject*, const std::exception& E) {
+  std::fprintf(stderr, "tollywinder: %s\n", E.what());
+}
+
+TStderrExceptionHandler& TStderrExceptionHandler::Instance() {
+  static TStderrExceptionHandler handler;
+  return handler;
 }
 
 TDateNames TDateNames::FromUserLocale() {
@@ -101,23 +118,20 @@ bool SplitCodedMessage(const std::string& Message, std::uint16_t& Code, std::str
   return true;
 }
 
-TGlobals::TGlobals(std::string Dir, TClock Clock, TDateNames Names)
-    : AppDir(std::move(Dir)), FClock(std::move(Clock)), FNames(std::move(Names)) {
-  FStarted = FClock();
+TGlobals::TGlobals(std::string Dir, const IClock& Clock, TDateNames Names)
+    : AppDir(std::move(Dir)), FClock(Clock), FNames(std::move(Names)) {
+  FStarted = FClock.Now();
   IniFileName = AppDir + "app.ini";
   if (FileExists(IniFileName)) {
     const TProfileDocument doc = ReadProfileFile(IniFileName);
-    auto readInt = [&](const char* key, std::int32_t def) {
-      return ParseInt32(doc.ReadString(kSection, key, "")).value_or(def);
-    };
-    LastVictory = readInt("last_victory", 0);
-    MidiDevice = doc.ReadString(kSection, "MidiDevice", "SW Synth");
-    WavDevice = doc.ReadString(kSection, "WavDevice", "Wave");
-    MidiVolume = readInt("MidiVolume", -1);
-    WavVolume = readInt("WavVolume", -1);
-    Nick = doc.ReadString(kSection, "Nick", "quentavox");
-    Email = doc.ReadString(kSection, "Email", kDefaultEmail);
-    SkinName = doc.ReadString(kSection, "SkinName", "Blue");
+    for (const TSettingKey& k : kSettingKeys) {
+      if (k.Text) {
+        this->*k.Text = doc.ReadString(kSection, k.Key, k.Default);
+      } else {
+        this->*k.Number =
+            ParseInt32(doc.ReadString(kSection, k.Key, "")).value_or(*ParseInt32(k.Default));
+      }
+    }
     bool known = false;
     for (const char* name : kSkinNames) known = known || SkinName == name;
     if (!known) SkinName = "Blue";
@@ -149,14 +163,9 @@ void TGlobals::SaveSettings() {
   } catch (const std::exception& e) {
     throw EProjectError("Unable to write to " + IniFileName + " (" + e.what() + ")");
   }
-  doc.WriteString(kSection, "last_victory", std::to_string(LastVictory));
-  doc.WriteString(kSection, "MidiDevice", MidiDevice);
-  doc.WriteString(kSection, "WavDevice", WavDevice);
-  doc.WriteString(kSection, "MidiVolume", std::to_string(MidiVolume));
-  doc.WriteString(kSection, "WavVolume", std::to_string(WavVolume));
-  doc.WriteString(kSection, "Nick", Nick);
-  doc.WriteString(kSection, "Email", Email);
-  doc.WriteString(kSection, "SkinName", SkinName);
+  for (const TSettingKey& k : kSettingKeys) {
+    doc.WriteString(kSection, k.Key, k.Text ? this->*k.Text : std::to_string(this->*k.Number));
+  }
   WriteFileAtomically(IniFileName, doc.Text());
 }
 
@@ -209,7 +218,7 @@ void TGlobals::LogException(const TObject* Sender, const std::exception& E) {
     names.push_back("Not Component");
   }
 
-  const TDateTime now = FClock();
+  const TDateTime now = FClock.Now();
   std::string entry = "\r\n" + FormatShortDateTime(now) + "\t" + classes[0] + "\t(" + names[0] +
                       ") " + E.what() + "\r\n";
   if (classes.size() > 1) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,35 @@ class IElementHost {
   virtual void InvalidateRect(const TRect& R) = 0;
 };
 
-inline constexpr std::size_t kMaxSoundBytes = 16u << 20;
+// A figure's sound above this size, or a texture larger than this on either side, counts as
+// missing: no figure needs more, and a figure's sound and image are kept in memory.
+inline constexpr std::size_t kMaxSoundBytes = 4u << 20;
+inline constexpr int kMaxFigureSide = 256;
+
+using TSharedBitmap = std::shared_ptr<const TBitmap>;
+using TSharedSound = std::shared_ptr<const std::vector<std::uint8_t>>;
+using TSharedSprite = std::shared_ptr<const TSprite>;
+
+// A figure texture from a file, or null when it is missing, unreadable or too large.
+TSharedBitmap LoadFigureBitmap(const std::string& FileName);
+// A figure sound from a file, or null when it is missing, unreadable or too large.
+TSharedSound LoadFigureSound(const std::string& FileName);
+
+// What every box of a level shares: read once per level start, not once per box.
+struct TBoxLook {
+  TSharedBitmap Bitmap;
+  TSharedSprite Sprite;  // the bitmap with its transparent colour cleared
+  TSharedSound Sound;
+  std::string SoundFile;
+  static TBoxLook Load(const std::string& ImageFile, const std::string& SoundFile,
+                       TColor TransparentColor);
+};
 
 class TElement {
  public:
   TElement(IElementHost* Owner, const std::string& FileName, int X, int Y, int OffsetX,
            int OffsetY);
+  TElement(IElementHost* Owner, TSharedBitmap Image, int X, int Y, int OffsetX, int OffsetY);
   virtual ~TElement() = default;
   TElement(const TElement&) = delete;
   TElement& operator=(const TElement&) = delete;
@@ -44,8 +68,8 @@ class TElement {
   virtual void SetPosY(int Value);
   void MoveTo(int X, int Y);
 
-  bool LoadImage(TBitmap& Bitmap, const std::string& FileName);
   void LoadSound(const std::string& FileName);
+  void SetSound(TSharedSound Sound, std::string FileName);
 
   // What Paint draws at (Left, Top): null when the figure paints nothing.
   virtual const TSprite* PaintImage() const;
@@ -59,14 +83,16 @@ class TElement {
   int OffsetX() const { return FOffsetX; }
   int OffsetY() const { return FOffsetY; }
   const std::string& SoundFile() const { return FSoundFile; }
-  const std::vector<std::uint8_t>& Sound() const { return FSound; }
-  const TBitmap& Bitmap() const { return FBitmap; }
+  const std::vector<std::uint8_t>& Sound() const;
+  const TBitmap& Bitmap() const;
 
   std::function<void(const TElement&)> FOnPainted;  // called after painting when assigned
 
  protected:
-  virtual int PaintWidth() const { return FBitmap.Width; }
-  virtual int PaintHeight() const { return FBitmap.Height; }
+  virtual int PaintWidth() const { return Bitmap().Width; }
+  virtual int PaintHeight() const { return Bitmap().Height; }
+  // Takes the cell size from an image (when there is one).
+  void TakeCellSize(const TSharedBitmap& Image);
   void Hide();
   void Show();
   void PlaySound();
@@ -81,10 +107,9 @@ class TElement {
   int FTop = 0;
   bool FVisible = false;
   std::string FSoundFile;
-  std::vector<std::uint8_t> FSound;
-  TBitmap FBitmap;
-  mutable TSprite FSprite;
-  mutable bool FSpriteValid = false;
+  TSharedSound FSound;
+  TSharedBitmap FBitmap;
+  mutable TSharedSprite FSprite;  // made from FBitmap at the first paint
 };
 
 class TTollywinder : public TElement {
@@ -105,13 +130,15 @@ class TTollywinder : public TElement {
 
  private:
   std::uint8_t FFacing;
-  std::array<TBitmap, 4> FTextures;  // left, up, right, down
-  std::array<TSprite, 4> FImages;    // the textures with the mask colour transparent
+  std::array<TSprite, 4> FImages;  // left, up, right, down; the mask colour transparent
 };
 
 class TBox : public TElement {
  public:
   TBox(IElementHost* Owner, const std::string& FileName, int X, int Y, int OffsetX, int OffsetY,
+       TColor TransparentColor);
+  // A box with a look shared by the level's boxes.
+  TBox(IElementHost* Owner, const TBoxLook& Look, int X, int Y, int OffsetX, int OffsetY,
        TColor TransparentColor);
 
   void Push(int X, int Y, bool Silent);

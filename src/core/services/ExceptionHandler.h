@@ -13,4 +13,11 @@ class IExceptionHandler {
   virtual void HandleException(const TObject* Sender, const std::exception& E) = 0;
 };
 
+// Where reports go when nobody else listens: one line on standard error.
+class TStderrExceptionHandler final : public IExceptionHandler {
+ public:
+  void HandleException(const TObject* Sender, const std::exception& E) override;
+  static TStderrExceptionHandler& Instance();
+};
+
 }  // namespace tw

@@ -19,6 +19,13 @@ inline constexpr int kGridCols = 33;  // columns 0..32; only 0..31 are on screen
 inline constexpr int kGridRows = 21;  // rows 0..20; only 0..19 are on screen
 inline constexpr int kGridCells = kGridCols * kGridRows;
 inline constexpr int kCellSize = 32;
+// The playfield's place in the main window: the ribbon stands above it.
+inline constexpr int kPlayfieldLeft = 0;
+inline constexpr int kPlayfieldTop = 147;
+
+// The main window's caption; a level adds " - level N".
+inline constexpr const char* kCaption = "Tollywinder v1.3";
+std::string LevelCaption(int Level);
 
 inline constexpr bool InGrid(int x, int y) {
   return x >= 0 && x < kGridCols && y >= 0 && y < kGridRows;

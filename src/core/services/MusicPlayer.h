@@ -15,4 +15,13 @@ class IMusicPlayer {
   virtual void Close() = 0;
 };
 
+// No music: every call succeeds and nothing plays.
+class TNullMusicPlayer final : public IMusicPlayer {
+ public:
+  void Open(const std::string&) override {}
+  void Play() override {}
+  void Stop() override {}
+  void Close() override {}
+};
+
 }  // namespace tw

@@ -46,8 +46,4 @@ class TProfileDocument {
 // exists but cannot be read or is larger than kMaxProfileBytes.
 TProfileDocument ReadProfileFile(const std::string& Path);
 
-// Writes Bytes to Path through a new temporary file in the same folder that is then renamed
-// over it, so the old file stays whole if anything fails. Throws EProjectError naming Path.
-void WriteFileAtomically(const std::string& Path, std::string_view Bytes);
-
 }  // namespace tw

@@ -2,6 +2,7 @@
 // can answer them.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace tw {
@@ -35,6 +36,19 @@ class IDialogs {
   }
   virtual bool SaveFileDialog(const TFileDialogOptions& /*Options*/, std::string& /*FileName*/) {
     return false;
+  }
+};
+
+// No window to show dialogs in (the level tools): messages go to standard error, questions get
+// their default answer.
+class TStderrDialogs final : public IDialogs {
+ public:
+  void ShowMessage(const std::string& Text) override {
+    std::fprintf(stderr, "tollywinder: %s\n", Text.c_str());
+  }
+  TModalResult MessageDlg(const std::string& Text, TMsgDlgType, unsigned, int) override {
+    ShowMessage(Text);
+    return TModalResult::mrCancel;
   }
 };
 

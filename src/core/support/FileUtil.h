@@ -19,4 +19,8 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& Path, std::size_t Max
 // errno set) when the system refuses.
 bool WriteAll(int Fd, std::string_view Bytes);
 
+// Writes Bytes to Path through a new temporary file in the same folder that is then renamed
+// over it, so the old file stays whole if anything fails. Throws EProjectError naming Path.
+void WriteFileAtomically(const std::string& Path, std::string_view Bytes);
+
 }  // namespace tw

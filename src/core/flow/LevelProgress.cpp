@@ -1,0 +1,32 @@
+#include "LevelProgress.h"
+
+namespace tw {
+
+TLevelProgress::TLevelProgress() : FCodes(DecodeLevelCodes()) {
+  FUnlocked[1] = true;
+}
+
+void TLevelProgress::SetCurrent(int Level) {
+  if (IsLevel(Level)) FCurrent = Level;
+}
+
+bool TLevelProgress::IsUnlocked(int Level) const {
+  return IsLevel(Level) && FUnlocked[std::size_t(Level)];
+}
+
+void TLevelProgress::Unlock(int Level) {
+  if (IsLevel(Level)) FUnlocked[std::size_t(Level)] = true;
+}
+
+bool TLevelProgress::TryCode(int Level, std::string_view Typed) {
+  if (!IsLevel(Level) || Level == 1) return IsUnlocked(Level);
+  if (Typed == FCodes[std::size_t(Level)]) Unlock(Level);
+  return IsUnlocked(Level);
+}
+
+const std::string& TLevelProgress::Code(int Level) const {
+  static const std::string kNone;
+  return IsLevel(Level) ? FCodes[std::size_t(Level)] : kNone;
+}
+
+}  // namespace tw

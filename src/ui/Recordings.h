@@ -1,0 +1,34 @@
+// Recordings in the main window: saving the moves of the level, opening a file and replaying
+// it on the board, one move a tick.
+#pragma once
+
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+
+#include "Game.h"
+#include "WindowServices.h"
+
+namespace tw {
+
+inline constexpr const char* kRecordingSaveFilter = "Tollywinder Movements (*.wvr)|*.WVR";
+inline constexpr const char* kRecordingOpenFilter = "tollywinder movements (*.wvr)|*.WVR";
+
+class TRecordings {
+ public:
+  // KeyDown is the window's key handler: a replayed byte goes the way a typed key goes.
+  TRecordings(TGame& Game, TServices& Services, QTimer& ReplayTimer,
+              std::function<void(std::uint16_t&)> KeyDown);
+
+  void Save();
+  void Open();
+  void ReplayTick();
+
+ private:
+  TGame& FGame;
+  TServices& FServices;
+  QTimer& FTimer;
+  std::function<void(std::uint16_t&)> FKeyDown;
+};
+
+}  // namespace tw

@@ -1,0 +1,63 @@
+// The services the main window and its owners use, resolved once: whatever the program does
+// not provide is replaced by its null twin, so no call site asks whether a service exists.
+#pragma once
+
+#include "AudioMixer.h"
+#include "Clock.h"
+#include "Dialogs.h"
+#include "ExceptionHandler.h"
+#include "HttpClient.h"
+#include "MusicPlayer.h"
+#include "Shell.h"
+#include "WavePlayer.h"
+
+namespace tw {
+
+// What the program hands the window; null means "none here".
+struct TMainWindowServices {
+  IExceptionHandler* ExceptionHandler = nullptr;  // standard error when null
+  IDialogs* Dialogs = nullptr;                    // Qt's dialogs when null
+  IWavePlayer* WavePlayer = nullptr;
+  IMusicPlayer* Music = nullptr;
+  IAudioMixer* Mixer = nullptr;
+  IShell* Shell = nullptr;
+  IHttpClient* Http = nullptr;
+  const IClock* Clock = nullptr;
+};
+
+namespace detail {
+struct TNullServices {
+  TNullWavePlayer WavePlayer;
+  TNullMusicPlayer Music;
+  TNullAudioMixer Mixer;
+  TNullShell Shell;
+  TNullHttpClient Http;
+};
+}  // namespace detail
+
+class TServices : private detail::TNullServices {
+ public:
+  TServices(const TMainWindowServices& S, IDialogs& DefaultDialogs)
+      : ExceptionHandler(S.ExceptionHandler ? *S.ExceptionHandler
+                                            : TStderrExceptionHandler::Instance()),
+        Dialogs(S.Dialogs ? *S.Dialogs : DefaultDialogs),
+        WavePlayer(S.WavePlayer ? *S.WavePlayer : detail::TNullServices::WavePlayer),
+        Music(S.Music ? *S.Music : detail::TNullServices::Music),
+        Mixer(S.Mixer ? *S.Mixer : detail::TNullServices::Mixer),
+        Shell(S.Shell ? *S.Shell : detail::TNullServices::Shell),
+        Http(S.Http ? *S.Http : detail::TNullServices::Http),
+        Clock(S.Clock ? *S.Clock : TSystemClock::Instance()) {}
+  TServices(const TServices&) = delete;
+  TServices& operator=(const TServices&) = delete;
+
+  IExceptionHandler& ExceptionHandler;
+  IDialogs& Dialogs;
+  IWavePlayer& WavePlayer;
+  IMusicPlayer& Music;
+  IAudioMixer& Mixer;
+  IShell& Shell;
+  IHttpClient& Http;
+  const IClock& Clock;
+};
+
+}  // namespace tw

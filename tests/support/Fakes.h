@@ -1,0 +1,134 @@
+// One fake per service interface, shared by every test. Each records what it was asked, in a
+// form a test can compare as text, and answers from a queue the test fills.
+#pragma once
+
+#include <deque>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "Clock.h"
+#include "Dialogs.h"
+#include "ExceptionHandler.h"
+#include "Game.h"
+#include "MusicPlayer.h"
+#include "WavePlayer.h"
+
+namespace tw::test {
+
+// Dialogs. Log lines: "message: T", "<kind>[(yes/cancel)][+help] <help>: T" for message
+// dialogs (kind: confirm, warning, error, information, custom), "input: CAPTION / PROMPT",
+// "open: FILTER .EXT", "save: FILTER .EXT". When Shared is set the lines go there too, so a
+// test can see them in order with other fakes' lines.
+struct FakeDialogs : IDialogs {
+  struct Shown {
+    std::string Text;
+    TMsgDlgType Type;
+    unsigned Buttons;
+    int Help;
+  };
+  std::vector<std::string> Log;
+  std::vector<Shown> Shows;          // every message box and message dialog, in order
+  std::deque<std::string> Inputs;    // answers of InputBox; none left: cancelled ("")
+  std::deque<TModalResult> Answers;  // answers of MessageDlg; none left: mrOk
+  std::deque<std::string> Files;     // names the file dialogs return; "": cancelled
+  std::vector<std::string>* Shared = nullptr;
+
+  void Add(const std::string& Line) {
+    Log.push_back(Line);
+    if (Shared) Shared->push_back(Line);
+  }
+  void ShowMessage(const std::string& T) override {
+    Shows.push_back({T, TMsgDlgType::mtCustom, mbOK, 0});
+    Add("message: " + T);
+  }
+  TModalResult MessageDlg(const std::string& T, TMsgDlgType K, unsigned B, int H) override {
+    Shows.push_back({T, K, B, H});
+    static const char* kKinds[] = {"warning", "error", "information", "confirm", "custom"};
+    Add(std::string(kKinds[int(K)]) + (B == (mbYes | mbCancel) ? "(yes/cancel)" : "") +
+        (B & mbHelp ? "+help" : "") + " " + std::to_string(H) + ": " + T);
+    if (Answers.empty()) return TModalResult::mrOk;
+    const TModalResult a = Answers.front();
+    Answers.pop_front();
+    return a;
+  }
+  std::string InputBox(const std::string& C, const std::string& P, const std::string&) override {
+    Add("input: " + C + " / " + P);
+    if (Inputs.empty()) return "";
+    std::string s = Inputs.front();
+    Inputs.pop_front();
+    return s;
+  }
+  bool OpenFileDialog(const TFileDialogOptions& O, std::string& N) override {
+    return File("open", O, N);
+  }
+  bool SaveFileDialog(const TFileDialogOptions& O, std::string& N) override {
+    return File("save", O, N);
+  }
+
+ private:
+  bool File(const char* Kind, const TFileDialogOptions& O, std::string& Name) {
+    Add(std::string(Kind) + ": " + O.Filter + " ." + O.DefaultExt);
+    if (Files.empty()) return false;
+    Name = Files.front();
+    Files.pop_front();
+    return !Name.empty();
+  }
+};
+
+// The exception handler: the messages, the last sender, and "handler: MESSAGE" lines in Shared.
+struct RecordingHandler : IExceptionHandler {
+  std::vector<std::string> Messages;
+  const TObject* LastSender = nullptr;
+  std::vector<std::string>* Shared = nullptr;
+  void HandleException(const TObject* S, const std::exception& E) override {
+    LastSender = S;
+    Messages.push_back(E.what());
+    if (Shared) Shared->push_back(std::string("handler: ") + E.what());
+  }
+};
+
+// The wave player: every image played, and how often it was stopped.
+struct RecordingWavePlayer : IWavePlayer {
+  std::vector<std::vector<std::uint8_t>> Played;
+  int Stops = 0;
+  void PlayWaveFromMemory(const std::vector<std::uint8_t>& W) override { Played.push_back(W); }
+  void Stop() override { ++Stops; }
+  std::string PlayedText(std::size_t I) const {
+    return std::string(Played.at(I).begin(), Played.at(I).end());
+  }
+};
+
+// The music player: "open FILE", "play", "stop", "close" lines; opening a name in Missing throws.
+struct FakeMusicPlayer : IMusicPlayer {
+  std::vector<std::string> Calls;
+  std::vector<std::string> Missing;
+  void Open(const std::string& F) override {
+    Calls.push_back("open " + F);
+    for (const auto& m : Missing) {
+      if (F.find(m) != std::string::npos) throw std::runtime_error("cannot open " + F);
+    }
+  }
+  void Play() override { Calls.push_back("play"); }
+  void Stop() override { Calls.push_back("stop"); }
+  void Close() override { Calls.push_back("close"); }
+};
+
+// The game's view: captions, and the areas the figures asked to repaint.
+struct RecordingView : IGameView {
+  std::string Caption, Moves;
+  std::vector<TRect> Invalidated;
+  int FrameChanges = 0;
+  void SetCaption(const std::string& T) override { Caption = T; }
+  void SetMovesCaption(const std::string& T) override { Moves = T; }
+  void FrameChanged() override { ++FrameChanges; }
+  void InvalidateRect(const TRect& R) override { Invalidated.push_back(R); }
+};
+
+// A clock that starts at Saturday 7 March 2009 09:05 and moves on a minute a call.
+struct SteppingClock : IClock {
+  mutable int Calls = 0;
+  TDateTime Now() const override { return {2009, 3, 7, 9, 5 + Calls++, 0, 6}; }
+};
+
+}  // namespace tw::test
