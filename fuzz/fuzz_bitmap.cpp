@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Bitmap.h"
+#include "Element.h"
 #include "Errors.h"
 #include "FrameBuffer.h"
 #include "Sprite.h"
@@ -14,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   try {
     const TBitmap b = DecodeBmp({Data, Size});
     (void)b.ToBgr24();
-    (void)MakeSprite(b, FloorColor, 64, 64);
+    // Every image a figure may take is turned into a sprite whole, as the game does.
+    if (b.Width <= kMaxFigureSide && b.Height <= kMaxFigureSide) (void)MakeSprite(b, FloorColor);
     try {
       BlitToFrame(b, frame.Bits(), int(Size % 1100) - 40, int(Size % 700) - 30);
     } catch (const EProjectError&) {

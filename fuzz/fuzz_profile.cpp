@@ -20,5 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   }
   doc.WriteString("general", "Nick", "x");
   if (doc.ReadString("general", "Nick", "") != "x") std::abort();
+  // Any one-line value comes back as it was written.
+  std::string value(text.substr(0, Size < 300 ? Size : 300));
+  for (char& c : value) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  doc.WriteString("general", "Email", FormatProfileValue(value));
+  if (doc.ReadString("general", "Email", "") != value) std::abort();
   return 0;
 }

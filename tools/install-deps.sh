@@ -19,7 +19,11 @@ done
 
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-if ! apt-get install -y --no-install-recommends "${missing[@]}"; then
+# Without package lists (a fresh machine) apt knows none of them: fetch the lists first, quietly
+# finding out whether that is needed.
+if ! apt-cache show --no-all-versions "${missing[@]}" >/dev/null 2>&1; then
   apt-get update
-  apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+# Lists that are there but stale name versions the mirror no longer has: refresh once then.
+apt-get install -y --no-install-recommends "${missing[@]}" ||
+  { apt-get update && apt-get install -y --no-install-recommends "${missing[@]}"; }

@@ -8,6 +8,7 @@ bash tools/install-deps.sh || exit 1
 
 export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
 XDG_RUNTIME_DIR=$(mktemp -d) && chmod 700 "$XDG_RUNTIME_DIR" && export XDG_RUNTIME_DIR
+trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 jobs=$(nproc)
 passed=0
 failed=0
@@ -35,8 +36,9 @@ build() {
   cmake -S . -B "$dir" -G Ninja -DTW_WERROR=ON "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
 }
 
-echo "== normal build"
-if build build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo; then run_ctest build/ci; else failed=$((failed + 1)); fi
+echo "== release build"
+# The configuration players get (tools/play.sh), with warnings as errors like every build here.
+if build build/ci -DCMAKE_BUILD_TYPE=Release; then run_ctest build/ci; else failed=$((failed + 1)); fi
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
@@ -57,7 +59,7 @@ if CC=clang CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_
     mkdir -p "$corpus"
     # The game's own data files are the seeds.
     case $name in
-      fuzz_map) cp -n data/map/*.map "$corpus"/ ;;
+      fuzz_map | fuzz_game) cp -n data/map/*.map "$corpus"/ ;;
       fuzz_bitmap) cp -n data/texture/*.bmp "$corpus"/ ;;
       fuzz_media) cp -n data/sound/*.wav data/music/level0*.mid "$corpus"/ ;;
       fuzz_profile) printf '[general]\r\nNick="a b"\r\nMidiVolume=0x10\r\n' >"$corpus"/seed.ini ;;

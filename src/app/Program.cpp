@@ -19,6 +19,8 @@ void ReportFatal(IDialogs& Dialogs, const std::string& Text) {
   Dialogs.MessageDlg(Text, TMsgDlgType::mtError, mbOK, 0);
 }
 
+const std::string kSaveFailed = "The settings could not be saved.\n";
+
 }  // namespace
 
 int RunProgram(int Argc, char** Argv, const std::string& AppDir, const TProgramHooks& Hooks) {
@@ -35,16 +37,19 @@ int RunProgram(int Argc, char** Argv, const std::string& AppDir, const TProgramH
   IDialogs& dialogs = Hooks.Dialogs ? *Hooks.Dialogs : qtDialogs;
   if (!globals) {
     ReportFatal(dialogs,
-                "The settings file could not be created, so the game cannot start.\n" + startError);
+                "The settings file could not be used, so the game cannot start.\n" + startError);
     return 1;
   }
   Globals = globals.get();
   globals->Dialogs = &dialogs;
   bool saveFailed = false;
+  const bool toldAtStart = !globals->SaveProblem().empty();
   globals->OnSaveError = [&](const std::string& Message) {
     saveFailed = true;
-    ReportFatal(dialogs, "The settings could not be saved.\n" + Message);
+    if (!toldAtStart) ReportFatal(dialogs, kSaveFailed + Message);
   };
+  // Said once, before play, so that nothing typed later is lost unannounced.
+  if (toldAtStart) ReportFatal(dialogs, kSaveFailed + globals->SaveProblem());
   app.SetExceptionHandler(globals.get());
 
   int status = 0;

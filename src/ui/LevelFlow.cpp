@@ -25,8 +25,9 @@ int LevelItemTag(const QAction* Item) {
 }
 
 TLevelFlow::TLevelFlow(std::string AppDir, TGame& Game, TServices& Services, TStatusBar& StatusBar,
-                       TIntroLabel& Intro)
-    : FAppDir(std::move(AppDir)),
+                       TIntroLabel& Intro, std::function<void()> PostStart)
+    : FPostStart(std::move(PostStart)),
+      FAppDir(std::move(AppDir)),
       FGame(Game),
       FServices(Services),
       FStatusBar(StatusBar),
@@ -69,6 +70,23 @@ void TLevelFlow::ChangeLevel(QAction* Sender) {
 }
 
 void TLevelFlow::Start() {
+  // The start lets queued messages run; a start among them (a queued F5, a win) waits until
+  // this one has finished, instead of nesting one start in another without end.
+  if (FStarting) {
+    FStartPending = true;
+    return;
+  }
+  FStarting = true;
+  struct TDone {
+    TLevelFlow& Flow;
+    ~TDone() {
+      Flow.FStarting = false;
+      if (Flow.FStartPending) {
+        Flow.FStartPending = false;
+        Flow.FPostStart();
+      }
+    }
+  } done{*this};
   if (!FIntro.isHidden()) FIntro.hide();
   ProcessMessages();
   FServices.Music.Stop();

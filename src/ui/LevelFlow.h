@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QObject>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,10 @@ int LevelItemTag(const QAction* Item);
 
 class TLevelFlow {
  public:
+  // PostStart queues a level start for after the current event (the window's guarded
+  // handler, run from the event loop).
   TLevelFlow(std::string AppDir, TGame& Game, TServices& Services, TStatusBar& StatusBar,
-             TIntroLabel& Intro);
+             TIntroLabel& Intro, std::function<void()> PostStart);
 
   const TLevelProgress& Progress() const { return FProgress; }
   int Level() const { return FProgress.Current(); }
@@ -35,6 +38,7 @@ class TLevelFlow {
   // A level item was chosen: ask for the code of a locked level, then start it.
   void ChangeLevel(QAction* Sender);
   // The level start: music of the level, board, recording and counter anew, input released.
+  // Asked for while a start runs, it is queued and runs once that start has finished.
   void Start();
   // A key for the board; a win continues with the completion.
   void KeyDown(std::uint16_t& Key);
@@ -46,6 +50,10 @@ class TLevelFlow {
 
  private:
   void Unlock(int Level);
+
+  std::function<void()> FPostStart;
+  bool FStarting = false;
+  bool FStartPending = false;
 
   std::string FAppDir;
   TGame& FGame;

@@ -9,6 +9,8 @@
 #include <QScreen>
 
 #include "Application.h"
+#include "Errors.h"
+#include "GameFolder.h"
 #include "Icons.h"
 #include "KeyMap.h"
 #include "LevelFlow.h"
@@ -169,9 +171,11 @@ void T_frm_main::BuildBoard() {
   game.ImageTop = Image->y();
   FGame = std::make_unique<TGame>(FAppDir, game);
   Image->SetGame(FGame.get());
-  FLevelFlow = std::make_unique<TLevelFlow>(FAppDir, *FGame, FServices, *dxStatusBar, *lblIntro);
-  FRecordings = std::make_unique<TRecordings>(*FGame, FServices, *Timer_replay,
-                                              [this](std::uint16_t& Key) { FormKeyDown(Key); });
+  FLevelFlow = std::make_unique<TLevelFlow>(FAppDir, *FGame, FServices, *dxStatusBar, *lblIntro,
+                                            [this] { Post(&T_frm_main::act_RefreshExecute); });
+  FRecordings = std::make_unique<TRecordings>(
+      *FGame, FServices, *Timer_replay, [this](std::uint16_t& Key) { FormKeyDown(Key); },
+      [this] { Post(&T_frm_main::Timer_replayTimer); });
 }
 
 void T_frm_main::WireHandlers() {
@@ -183,10 +187,16 @@ void T_frm_main::WireHandlers() {
   Bind(timer_form, &QTimer::timeout, &T_frm_main::timer_formTimer);
   Bind(Timer_replay, &QTimer::timeout, &T_frm_main::Timer_replayTimer);
   Bind(dxStatusBar->dxLevels(), &QToolButton::clicked, &T_frm_main::act_set_focus_formExecute);
-  connect(cxNick, &QLineEdit::textChanged, this,
+  // Only the player's edits are stored back: bytes read from app.ini that the user's encoding
+  // cannot show stay as they were unless the player changes the field.
+  connect(cxNick, &QLineEdit::textEdited, this,
           [this](const QString& t) { FSettings.Nick = t.toLocal8Bit().toStdString(); });
-  connect(cxEmail, &QLineEdit::textChanged, this,
+  connect(cxEmail, &QLineEdit::textEdited, this,
           [this](const QString& t) { FSettings.Email = t.toLocal8Bit().toStdString(); });
+}
+
+void T_frm_main::Post(void (T_frm_main::*Handler)()) {
+  QTimer::singleShot(0, this, [this, Handler] { Run([this, Handler] { (this->*Handler)(); }); });
 }
 
 void T_frm_main::Run(const std::function<void()>& Handler) {
@@ -205,6 +215,16 @@ void T_frm_main::FormCreate() {
   cxEmail->setText(QString::fromLocal8Bit(FSettings.Email));
   act_create_levels_itemsExecute();
   FGame->LockInput();
+  // Told once the window stands, so the message shows over it.
+  Post(&T_frm_main::ReportIncompleteGameFolder);
+}
+
+void T_frm_main::ReportIncompleteGameFolder() {
+  const std::vector<std::string> problems = CheckGameFolder(FAppDir);
+  if (problems.empty()) return;
+  FServices.ExceptionHandler.HandleException(
+      this, EProjectError(GameFolderMessage(problems, problems.size())));
+  FServices.Dialogs.MessageDlg(GameFolderMessage(problems, 12), TMsgDlgType::mtWarning, mbOK, 0);
 }
 
 void T_frm_main::act_create_levels_itemsExecute() {

@@ -74,6 +74,7 @@ class T_frm_main : public QWidget, public TComponent {
   friend struct TMainWindowProbe;  // the tests' view of the state behind the window
 
   void FormCreate();
+  void ReportIncompleteGameFolder();
   void BuildActions();
   void BuildRibbon();
   void BuildUserBar(TRibbonGroup& Group);
@@ -83,6 +84,8 @@ class T_frm_main : public QWidget, public TComponent {
   // Connects a signal to a handler that runs under the exception guard.
   template <class Source, class Signal>
   void Bind(Source* From, Signal Sig, void (T_frm_main::*Handler)());
+  // Runs a handler from the event loop, after the current event.
+  void Post(void (T_frm_main::*Handler)());
   // Runs a handler; what it raises goes to the exception handler with this window as sender.
   void Run(const std::function<void()>& Handler);
 

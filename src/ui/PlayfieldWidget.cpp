@@ -41,8 +41,17 @@ void PlayfieldWidget::DrawFigure(QPainter& Painter, const TElement& Figure, cons
 }
 
 void PlayfieldWidget::paintEvent(QPaintEvent* Event) {
+  // Nothing may escape a paint: what cannot be drawn (out of memory) is left out this time.
+  try {
+    Paint(*Event);
+  } catch (const std::exception&) {
+    FFrameDirty = true;
+  }
+}
+
+void PlayfieldWidget::Paint(QPaintEvent& Event) {
   QPainter painter(this);
-  const QRect clip = Event->rect();
+  const QRect clip = Event.rect();
   if (!FGame) {
     painter.fillRect(clip, Qt::black);
     return;
@@ -54,7 +63,7 @@ void PlayfieldWidget::paintEvent(QPaintEvent* Event) {
                       .convertToFormat(QImage::Format_RGB32);
     FFrameDirty = false;
   }
-  for (const QRect& r : Event->region()) painter.drawImage(r.topLeft(), FFrameImage, r);
+  for (const QRect& r : Event.region()) painter.drawImage(r.topLeft(), FFrameImage, r);
   // Figures made later lie over earlier ones.
   if (FGame->Keeper()) DrawFigure(painter, *FGame->Keeper(), clip);
   for (const auto& box : FGame->Boxes()) DrawFigure(painter, *box, clip);

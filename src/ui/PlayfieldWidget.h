@@ -25,6 +25,7 @@ class PlayfieldWidget : public QWidget {
   void paintEvent(QPaintEvent* Event) override;
 
  private:
+  void Paint(QPaintEvent& Event);
   void DrawFigure(class QPainter& Painter, const TElement& Figure, const QRect& Clip);
 
   const TGame* FGame = nullptr;

@@ -22,8 +22,13 @@ class TReplayScope {
 }  // namespace
 
 TRecordings::TRecordings(TGame& Game, TServices& Services, QTimer& ReplayTimer,
-                         std::function<void(std::uint16_t&)> KeyDown)
-    : FGame(Game), FServices(Services), FTimer(ReplayTimer), FKeyDown(std::move(KeyDown)) {}
+                         std::function<void(std::uint16_t&)> KeyDown,
+                         std::function<void()> PostTick)
+    : FGame(Game),
+      FServices(Services),
+      FTimer(ReplayTimer),
+      FKeyDown(std::move(KeyDown)),
+      FPostTick(std::move(PostTick)) {}
 
 void TRecordings::Save() {
   if (!FGame.Moves()) {
@@ -46,6 +51,22 @@ void TRecordings::Open() {
 }
 
 void TRecordings::ReplayTick() {
+  // A tick that arrives while one runs (its messages are processed) waits for it to finish.
+  if (FTicking) {
+    FTickPending = true;
+    return;
+  }
+  FTicking = true;
+  struct TDone {
+    TRecordings& R;
+    ~TDone() {
+      R.FTicking = false;
+      if (R.FTickPending) {
+        R.FTickPending = false;
+        R.FPostTick();
+      }
+    }
+  } done{*this};
   // The whole tick counts as replaying, the messages processed around the key included.
   TReplayScope replaying(FGame);
   std::uint8_t byte = 0;

@@ -17,8 +17,9 @@ inline constexpr const char* kRecordingOpenFilter = "tollywinder movements (*.wv
 class TRecordings {
  public:
   // KeyDown is the window's key handler: a replayed byte goes the way a typed key goes.
+  // PostTick queues a tick for after the current event.
   TRecordings(TGame& Game, TServices& Services, QTimer& ReplayTimer,
-              std::function<void(std::uint16_t&)> KeyDown);
+              std::function<void(std::uint16_t&)> KeyDown, std::function<void()> PostTick);
 
   void Save();
   void Open();
@@ -29,6 +30,9 @@ class TRecordings {
   TServices& FServices;
   QTimer& FTimer;
   std::function<void(std::uint16_t&)> FKeyDown;
+  std::function<void()> FPostTick;
+  bool FTicking = false;
+  bool FTickPending = false;
 };
 
 }  // namespace tw

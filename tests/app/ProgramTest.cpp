@@ -1,5 +1,6 @@
 // The program block end to end: settings first and last, errors shown and logged.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QGuiApplication>
 
@@ -62,15 +63,20 @@ TEST(Program, EmptyFolderStartsCreatesSettingsAndWritesThemBack) {
             "WavVolume=0\r\nNick=\r\nEmail=\r\nSkinName=\r\n");
   EXPECT_NE(test::ReadText(d.File("app.ini")).find("\r\nNick=zed\r\n"), std::string::npos);
   // No maps here: the loader's error was logged with the window as sender, then shown.
-  ASSERT_EQ(dialogs.Log.size(), 1u);
-  EXPECT_EQ(dialogs.Log[0].rfind("message: Unexpected error: Cannot open file", 0), 0u)
+  // An empty folder is an incomplete game: said once, before anything else, and logged.
+  ASSERT_EQ(dialogs.Log.size(), 2u);
+  EXPECT_EQ(dialogs.Log[0].rfind("warning 0: The game folder is incomplete", 0), 0u)
       << dialogs.Log[0];
+  EXPECT_NE(dialogs.Log[0].find("\ntexture/wall.bmp: missing\n"), std::string::npos);
+  EXPECT_EQ(dialogs.Log[1].rfind("message: Unexpected error: Cannot open file", 0), 0u)
+      << dialogs.Log[1];
   std::string log;
   for (const auto& e : std::filesystem::directory_iterator(d.Dir())) {
     if (e.path().filename().string().rfind("Except_", 0) == 0)
       log = test::ReadText(e.path().string());
   }
   EXPECT_NE(log.find("\tT_frm_main\t(_frm_main) Cannot open file"), std::string::npos) << log;
+  EXPECT_NE(log.find("map/21.map: missing\r\n"), std::string::npos) << "the whole list is logged";
   EXPECT_NE(log.find("\t\t\t+- TApplication\t()\r\n\t\t\t|- T_frm_main\t(_frm_main)\r\n"),
             std::string::npos);
 }
@@ -121,6 +127,34 @@ TEST(Program, AFailedSaveAtExitIsToldAndEndsWithAnError) {
   EXPECT_NE(status, 0);
   ASSERT_EQ(dialogs.Log.size(), 1u);
   EXPECT_NE(dialogs.Log[0].find("could not be saved"), std::string::npos) << dialogs.Log[0];
+}
+
+}  // namespace
+
+namespace {
+
+// Settings that cannot be saved are told before play, once, and the game goes on.
+TEST(Program, SettingsThatCannotBeSavedAreToldAtStartOnce) {
+  test::TempDir d;
+  d.Write("app.ini", "[general]\r\nNick=ann\r\n");
+  ::chmod(d.File("app.ini").c_str(), 0444);
+  FakeDialogs dialogs;
+  std::size_t atStart = 0;
+  bool played = false;
+  const int status = RunGame(d.Dir(), dialogs, [&](QWidget& window) {
+    atStart = dialogs.Log.size();
+    played = window.isVisible();
+    window.close();
+  });
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(played);
+  ASSERT_GE(atStart, 1u);
+  EXPECT_EQ(dialogs.Log[0], "error 0: The settings could not be saved.\nUnable to write to " +
+                                d.File("app.ini") + " (the file is read-only)");
+  std::size_t told = 0;
+  for (const auto& line : dialogs.Log) told += line.find("could not be saved") != std::string::npos;
+  EXPECT_EQ(told, 1u) << "not again at exit";
+  EXPECT_EQ(test::ReadText(d.File("app.ini")), "[general]\r\nNick=ann\r\n");
 }
 
 }  // namespace

@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -116,6 +124,116 @@ TEST(Settings, UnwritableFolderIsReportedNotSilent) {
   EXPECT_NE(reported.find("Unable to write to"), std::string::npos);
 }
 
+TEST(Settings, ASettingsFileThatIsNoRegularFileIsRefusedAndLeftAlone) {
+  TempDir d;
+  ASSERT_EQ(::mkfifo(d.File("pipe").c_str(), 0644), 0);
+  std::filesystem::create_directory(d.File("folder"));
+  std::vector<std::string> targets = {"pipe", "folder"};
+  // A device node, where this user may make one.
+  if (::mknod(d.File("device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    targets.push_back("device");
+  } else {
+    std::printf("note: no device node here (%s); checked a pipe and a folder\n",
+                std::strerror(errno));
+  }
+  for (const std::string& target : targets) {
+    std::filesystem::remove(d.File("app.ini"));
+    std::filesystem::create_symlink(d.File(target), d.File("app.ini"));
+    try {
+      Make(d);
+      ADD_FAILURE() << target;
+    } catch (const EProjectError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "The settings file " + d.File("app.ini") + " is not a regular file.");
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(d.File(target).c_str(), &st), 0);
+    EXPECT_FALSE(S_ISREG(st.st_mode)) << target << " must not become a file";
+  }
+}
+
+TEST(Settings, AReadOnlySettingsFileIsToldAtStartAndKept) {
+  TempDir d;
+  const std::string text = "[general]\r\nNick=ann\r\n";
+  d.Write("app.ini", text);
+  ::chmod(d.File("app.ini").c_str(), 0444);
+  auto g = Make(d);
+  EXPECT_EQ(g->SaveProblem(),
+            "Unable to write to " + d.File("app.ini") + " (the file is read-only)");
+  std::string reported;
+  g->OnSaveError = [&](const std::string& m) { reported = m; };
+  g->Nick = "zed";
+  g.reset();
+  EXPECT_EQ(reported, "Unable to write to " + d.File("app.ini") + " (the file is read-only)");
+  EXPECT_EQ(test::ReadText(d.File("app.ini")), text);
+}
+
+// The folder of the program read-only while app.ini exists: found out at start. Run as an
+// ordinary user (the super-user may write anywhere), in a child process.
+TEST(Settings, AReadOnlyFolderIsFoundAtStart) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempDir d;
+  d.Write("app.ini", "[general]\r\nNick=ann\r\n");
+  ::chmod(d.File("app.ini").c_str(), 0666);
+  ::chmod(d.Dir().c_str(), 0555);
+  EXPECT_EXIT(
+      {
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(3);
+        test::SteppingClock clock;
+        TGlobals g(d.Dir(), clock, English());
+        const bool told =
+            g.SaveProblem().find("cannot create a temporary file") != std::string::npos;
+        g.OnSaveError = [](const std::string&) {};
+        std::_Exit(told ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  ::chmod(d.Dir().c_str(), 0700);
+}
+
+TEST(Settings, StaleTemporaryFilesOfASaveAreRemoved) {
+  TempDir d;
+  d.Write("app.ini", "[general]\r\n");
+  d.Write(".app.ini.Ab12Cd", "half a save");
+  d.Write(".app.ini.longer1", "not ours");
+  d.Write(".other.ini.Ab12Cd", "not ours");
+  Make(d).reset();
+  EXPECT_FALSE(std::filesystem::exists(d.File(".app.ini.Ab12Cd")));
+  EXPECT_TRUE(std::filesystem::exists(d.File(".app.ini.longer1")));
+  EXPECT_TRUE(std::filesystem::exists(d.File(".other.ini.Ab12Cd")));
+}
+
+TEST(Settings, ValuesSurviveRoundTripsAndAFileTooLargeToReadIsNeverWritten) {
+  TempDir d;
+  {
+    auto g = Make(d);
+    g->Nick = "  spaced  ";
+    g->Email = "\"quoted\"";
+  }
+  {
+    auto g = Make(d);
+    EXPECT_EQ(g->Nick, "  spaced  ");
+    EXPECT_EQ(g->Email, "\"quoted\"");
+  }
+  // A file just under the reader's limit: a long nick would push it over, so nothing is written.
+  const std::string big = "[general]\r\n;" + std::string(kMaxProfileBytes - 100, 'x') + "\r\n";
+  d.Write("app.ini", big);
+  auto g = Make(d);
+  std::string reported;
+  g->OnSaveError = [&](const std::string& m) { reported = m; };
+  g->Nick = std::string(200, 'n');
+  g.reset();
+  EXPECT_NE(reported.find("more than the game reads"), std::string::npos) << reported;
+  EXPECT_EQ(test::ReadText(d.File("app.ini")), big);
+  // Over the limit, the start says so.
+  d.Write("app.ini", big + std::string(200, ';'));
+  try {
+    Make(d);
+    ADD_FAILURE();
+  } catch (const EProjectError& e) {
+    EXPECT_NE(std::string(e.what()).find("is too large"), std::string::npos) << e.what();
+  }
+}
+
 TEST(Settings, DatedNamesUseDigitsOnly) {
   TempDir d;
   const TFixedClock clock({2026, 12, 1, 23, 59, 0, 2});
@@ -215,6 +333,37 @@ TEST(Exceptions, AnUnwritableLogIsReportedAndPlayGoesOn) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, "tollywinder: cannot open the exception log " + d.File("blocker/Except.log") +
                      ": Not a directory\n");
+}
+
+// Files of this process may grow to Bytes at most: a write past that fails as on a full disk.
+void LimitFileSize(rlim_t Bytes) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  limit.rlim_cur = limit.rlim_max = Bytes;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+TEST(Exceptions, TheLogFollowsNoLinkAndIsNeverLeftWithoutItsBanner) {
+  TempDir d;
+  auto g = Make(d);
+  d.Write("victim", "precious");
+  std::filesystem::create_symlink(d.File("victim"), g->ExceptLogFile);
+  testing::internal::CaptureStderr();
+  g->AppException(nullptr, std::runtime_error("planted"));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot open the exception log"),
+            std::string::npos);
+  EXPECT_EQ(test::ReadText(d.File("victim")), "precious");
+
+  // A disk that is full after a few bytes: no log is left, so the next one starts with its banner.
+  std::filesystem::remove(g->ExceptLogFile);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        LimitFileSize(16);
+        g->AppException(nullptr, std::runtime_error("no room"));
+        std::_Exit(std::filesystem::exists(g->ExceptLogFile) ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "");  // its standard error is capped at 16 bytes too
 }
 
 TEST(Exceptions, NothingIsLoggedOnceTheSettingsAreGoing) {

@@ -151,6 +151,8 @@ TEST(Map, FourBitTargetTileStopsTheReadWhereItIs) {
   EXPECT_EQ(g.Boxes().size(), 1u);
   EXPECT_EQ(g.Cell(2, 0), ccFloor) << "the failing character writes nothing";
   EXPECT_EQ(g.Cell(3, 0), ccFloor) << "the rest is not read";
+  EXPECT_EQ(f.Log.at(0), "handler: Unknown pixel format in " + f.Folder.Dir() + "texture/cross.bmp")
+      << "the log names the file";
   EXPECT_EQ(f.Log.at(1), "message: Unexpected error: Unknown pixel format");
 }
 

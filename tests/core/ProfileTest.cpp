@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+
+#include "Errors.h"
 #include "FileUtil.h"
 #include "IntText.h"
 #include "ProfileFile.h"
@@ -136,6 +140,71 @@ TEST(Profile, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile) {
   WriteFileAtomically(path, "new");
   EXPECT_TRUE(std::filesystem::is_symlink(path));
   EXPECT_EQ(ReadProfileFile(real).Text(), "new");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Profile, ValuesComeBackAsTheyWereWritten) {
+  const char* values[] = {"plain",  "",           " leading", "trailing ", " both ",
+                          "\t tab", "\"quoted\"", "'single'", "\"",        "'",
+                          "\"half", "a \"b\" c",  "\"\"",     "  \"x\"  ", "\xff\xfe bytes"};
+  for (const char* v : values) {
+    TProfileDocument doc("[general]\r\nNick=old\r\n");
+    doc.WriteString("general", "Nick", FormatProfileValue(v));
+    EXPECT_EQ(TProfileDocument(doc.Text()).ReadString("general", "Nick", "?"), v)
+        << "[" << v << "] written as " << doc.Text();
+  }
+  // Line breaks cannot live in a one-line value: they come back as blanks.
+  TProfileDocument doc;
+  doc.WriteString("general", "Nick", FormatProfileValue("two\r\nlines\n"));
+  EXPECT_EQ(doc.ReadString("general", "Nick", "?"), "two  lines ");
+}
+
+TEST(Profile, AtomicWriteRefusesWhatMustNotBeReplaced) {
+  test::TempDir d;
+  // A read-only file is kept (the rename would only need the folder).
+  d.Write("ro.ini", "keep");
+  ::chmod(d.File("ro.ini").c_str(), 0444);
+  EXPECT_THROW(WriteFileAtomically(d.File("ro.ini"), "new"), EProjectError);
+  EXPECT_EQ(test::ReadText(d.File("ro.ini")), "keep");
+  // A link to a pipe or a folder is never turned into a file.
+  ASSERT_EQ(::mkfifo(d.File("pipe").c_str(), 0644), 0);
+  std::filesystem::create_directory(d.File("folder"));
+  for (const char* target : {"pipe", "folder"}) {
+    const std::string link = d.File(std::string("link-") + target);
+    std::filesystem::create_symlink(d.File(target), link);
+    try {
+      WriteFileAtomically(link, "x");
+      ADD_FAILURE() << target;
+    } catch (const EProjectError& e) {
+      EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(d.File("pipe")));
+  EXPECT_TRUE(std::filesystem::is_directory(d.File("folder")));
+  EXPECT_TRUE(IsStaleTemporaryOf(".app.ini.a1B2c3", "app.ini"));
+  EXPECT_FALSE(IsStaleTemporaryOf(".app.ini.a1B2c", "app.ini"));
+  EXPECT_FALSE(IsStaleTemporaryOf("app.ini.a1B2c3", "app.ini"));
+}
+
+TEST(Files, OnlyRegularFilesAreReadAndAPipeNeverBlocks) {
+  test::TempDir d;
+  ASSERT_EQ(::mkfifo(d.File("pipe").c_str(), 0644), 0);
+  std::filesystem::create_directory(d.File("folder"));
+  for (const char* name : {"pipe", "folder"}) {
+    try {
+      ReadFileBytes(d.File(name), 100);
+      ADD_FAILURE() << name;
+    } catch (const EProjectError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Cannot open file \"" + d.File(name) + "\". It is not a regular file.");
+    }
+  }
+  d.Write("big", std::string(101, 'x'));
+  EXPECT_THROW(ReadFileBytes(d.File("big"), 100), EProjectError);
+  EXPECT_EQ(ReadFileBytes(d.File("big"), 101).size(), 101u);
 }
 
 }  // namespace

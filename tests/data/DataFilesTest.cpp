@@ -69,7 +69,7 @@ TEST(DataFiles, SoundsArePcmOfTheirLengths) {
 }
 
 TEST(DataFiles, MusicIsValidMidiOfTheRightLength) {
-  std::set<std::vector<std::uint8_t>> pieces;
+  std::set<std::string> pieces;  // (byte vectors in a set trip a false g++ 12 warning)
   for (int k = 0; k <= 21; ++k) {
     const std::string name = k == 0 ? "intro.mid" : "level" + ZeroPad(k, 2) + ".mid";
     const auto bytes = Read("music/" + name);
@@ -87,7 +87,8 @@ TEST(DataFiles, MusicIsValidMidiOfTheRightLength) {
     EXPECT_GT(notes, 100u) << name;
     EXPECT_GE(m.Seconds, 40) << name;
     EXPECT_LE(m.Seconds, 120) << name;
-    EXPECT_TRUE(pieces.insert(bytes).second) << name << " is a copy";
+    EXPECT_TRUE(pieces.insert(std::string(bytes.begin(), bytes.end())).second)
+        << name << " is a copy";
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -49,6 +50,17 @@ class TempDir {
 inline std::string ReadText(const std::string& Path) {
   std::ifstream in(Path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Copies the files of the named subfolders of From (a program folder) into To.
+inline void CopyDataFolders(const std::string& From, const TempDir& To,
+                            std::initializer_list<const char*> Folders) {
+  for (const char* folder : Folders) {
+    for (const auto& e : std::filesystem::directory_iterator(From + folder)) {
+      To.Write(std::string(folder) + "/" + e.path().filename().string(),
+               ReadText(e.path().string()));
+    }
+  }
 }
 
 // A 24-bit image filled by a function of (x, y) returning a colour value.

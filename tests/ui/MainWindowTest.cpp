@@ -35,9 +35,7 @@ using test::RecordingHandler;
 class Window : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const auto& e : std::filesystem::directory_iterator(kBin + "texture")) {
-      Folder.Write("texture/" + e.path().filename().string(), test::ReadText(e.path().string()));
-    }
+    test::CopyDataFolders(kBin, Folder, {"texture", "sound", "music"});
     for (int k = 1; k <= 21; ++k) {
       Folder.Write("map/" + ZeroPad(k, 2) + ".map", "111111\n110001\n113241\n111111\n");
     }
@@ -45,6 +43,7 @@ class Window : public ::testing::Test {
     TMainWindowServices s;
     s.Dialogs = &Dialogs;
     s.ExceptionHandler = &Handler;
+    s.Music = &Music;
     W = std::make_unique<T_frm_main>(Folder.Dir(), nullptr, *Settings, s);
     W->show();
     W->activateWindow();
@@ -66,6 +65,7 @@ class Window : public ::testing::Test {
   test::TempDir Folder;
   FakeDialogs Dialogs;
   RecordingHandler Handler;
+  test::FakeMusicPlayer Music;
   std::unique_ptr<TGlobals> Settings;
   std::unique_ptr<T_frm_main> W;
 };
@@ -129,6 +129,44 @@ TEST_F(Window, F5StartsLevelOneAndRestartsIt) {
   EXPECT_TRUE(W->lblIntro->isHidden()) << "gone for good";
 }
 
+// Level starts let queued messages run; F5 presses queued there must wait, not nest (thousands
+// of nested starts overflowed the stack).
+TEST_F(Window, QueuedLevelStartsRunOneAfterAnother) {
+  for (int i = 0; i < 3000; ++i) {
+    QMetaObject::invokeMethod(W->act_Refresh, &QAction::trigger, Qt::QueuedConnection);
+  }
+  Music.Calls.clear();
+  W->act_Refresh->trigger();
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  // Starts queued during a start wait for it and are then done once: the level is started
+  // again, not 3000 times inside each other.
+  ASSERT_EQ(Music.Calls.size(), 8u);
+  for (std::size_t i = 0; i < Music.Calls.size(); i += 4) {
+    EXPECT_EQ(Music.Calls[i], "stop") << i;
+    EXPECT_EQ(Music.Calls[i + 1], "close") << i;
+    EXPECT_EQ(Music.Calls[i + 2], "open " + Folder.Dir() + "music/level01.mid") << i;
+    ASSERT_EQ(Music.Calls[i + 3], "play") << "a start ran inside another, at call " << i;
+  }
+  EXPECT_FALSE(G().InputLocked());
+  EXPECT_EQ(Moves(), "moves: 0");
+}
+
+// The same for a replay tick arriving while a tick processes its messages: the bytes are
+// replayed in their order.
+TEST_F(Window, AReplayTickWaitsForTheOneRunning) {
+  Key(Qt::Key_F5);
+  const auto start = Player();  // (2, 2), the box to its right, floor above both
+  Dialogs.Files = {File("ur.wvr", {U, R})};
+  W->act_open->trigger();
+  W->Timer_replay->stop();
+  QMetaObject::invokeMethod(W->Timer_replay, "timeout", Qt::QueuedConnection);
+  W->Timer_replayTimer();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return G().Moves()->Position() == 2; }, 5000));
+  EXPECT_EQ(Player(), std::make_pair(start.first + 1, start.second - 1));
+  EXPECT_EQ(G().Boxes()[0]->PosX(), 3) << "U went first, so R walked above the box";
+}
+
 TEST_F(Window, AWinStartsTheNextLevelAndUnlocksIt) {
   Key(Qt::Key_F5);
   Key(Qt::Key_Right);
@@ -169,12 +207,13 @@ TEST_F(Window, TheFocusComesBackAfterARibbonClick) {
 TEST_F(Window, NickAndEmailGoToTheSettingsOnEveryChange) {
   test::TempDir dir;
   TGlobals settings(dir.Dir(), TSystemClock::Instance(), TDateNames{});
-  settings.Nick = "ann";
+  settings.Nick = "ann\xff";  // not valid in the user's encoding: shown replaced, kept as read
   settings.Email = "ann@example.invalid";
   TMainWindowServices s;
   s.Dialogs = &Dialogs;
   T_frm_main w(Folder.Dir(), nullptr, settings, s);
-  EXPECT_EQ(w.cxNick->text(), "ann");
+  EXPECT_EQ(w.cxNick->text(), QString::fromUtf8("ann\uFFFD"));
+  EXPECT_EQ(settings.Nick, "ann\xff") << "showing the value does not store it back";
   EXPECT_EQ(w.cxEmail->text(), "ann@example.invalid");
   w.cxNick->clear();
   QTest::keyClicks(w.cxNick, "zed");
@@ -402,10 +441,7 @@ QRgb Rgb(TColor c) {
 // figure must be drawn where the board says it stands, with its transparent colour clear.
 TEST(Playfield, ShowsEachFigureWhereTheBoardHasItWithItsTransparentColours) {
   test::TempDir folder;
-  for (const char* t : {"wall", "cross", "box", "wvL", "wvU", "wvR", "wvD"}) {
-    const std::string rel = std::string("texture/") + t + ".bmp";
-    folder.Write(rel, test::ReadText(kBin + rel));
-  }
+  test::CopyDataFolders(kBin, folder, {"texture", "sound", "music", "map"});
   folder.Write("map/01.map", "1111111\n1302051\n1000041\n1111111\n");
   FakeDialogs dialogs;
   TGlobals settings(folder.Dir());

@@ -1,5 +1,6 @@
 #include "Game.h"
 
+#include "Errors.h"
 #include "FileUtil.h"
 
 namespace tw {
@@ -66,16 +67,26 @@ void TGame::ApplyMapText(std::string_view Text, const TBitmap& WallTile,
 }
 
 void TGame::LoadMap(const std::string& FileName) {
+  std::string undrawable;  // a tile whose pixel format cannot be drawn, named in the log
   try {
     FBoxLook =
         TBoxLook::Load(FAppDir + "texture/box.bmp", FAppDir + "sound/large-box.wav", FloorColor);
-    const TBitmap wall = LoadBitmapFromFile(FAppDir + "texture/wall.bmp");
-    const TBitmap target = LoadBitmapFromFile(FAppDir + "texture/cross.bmp");
+    const std::string wallFile = FAppDir + "texture/wall.bmp";
+    const std::string targetFile = FAppDir + "texture/cross.bmp";
+    const TBitmap wall = LoadBitmapFromFile(wallFile);
+    const TBitmap target = LoadBitmapFromFile(targetFile);
+    if (BytesPerPixel(wall.PixelFormat) < 0) undrawable = wallFile;
+    if (BytesPerPixel(target.PixelFormat) < 0 && undrawable.empty()) undrawable = targetFile;
     const std::vector<std::uint8_t> text = ReadFileBytes(FileName, kMaxMapBytes);
     ApplyMapText(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), wall,
                  target);
   } catch (const std::exception& e) {
-    FExceptionHandler->HandleException(FServices.Sender, e);
+    if (undrawable.empty()) {
+      FExceptionHandler->HandleException(FServices.Sender, e);
+    } else {
+      FExceptionHandler->HandleException(
+          FServices.Sender, EProjectError(std::string(e.what()) + " in " + undrawable));
+    }
     FDialogs->ShowMessage(std::string("Unexpected error: ") + e.what());
   }
   FView->FrameChanged();

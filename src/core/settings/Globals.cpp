@@ -1,6 +1,7 @@
 #include "Globals.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
@@ -122,8 +123,19 @@ TGlobals::TGlobals(std::string Dir, const IClock& Clock, TDateNames Names)
     : AppDir(std::move(Dir)), FClock(Clock), FNames(std::move(Names)) {
   FStarted = FClock.Now();
   IniFileName = AppDir + "app.ini";
-  if (FileExists(IniFileName)) {
-    const TProfileDocument doc = ReadProfileFile(IniFileName);
+  RemoveStaleTemporaries();
+  struct stat st {};
+  if (::stat(IniFileName.c_str(), &st) == 0) {
+    // A link to a device or a folder is no settings file, and must not be replaced by one.
+    if (!S_ISREG(st.st_mode)) {
+      throw EProjectError("The settings file " + IniFileName + " is not a regular file.");
+    }
+    TProfileDocument doc;
+    try {
+      doc = ReadProfileFile(IniFileName);
+    } catch (const std::exception& e) {
+      throw EProjectError("The settings file " + IniFileName + " cannot be read: " + e.what());
+    }
     for (const TSettingKey& k : kSettingKeys) {
       if (k.Text) {
         this->*k.Text = doc.ReadString(kSection, k.Key, k.Default);
@@ -135,6 +147,12 @@ TGlobals::TGlobals(std::string Dir, const IClock& Clock, TDateNames Names)
     bool known = false;
     for (const char* name : kSkinNames) known = known || SkinName == name;
     if (!known) SkinName = "Blue";
+    // Found out now rather than at exit, when what the player typed would be lost unannounced.
+    try {
+      CheckWritable(IniFileName);
+    } catch (const std::exception& e) {
+      FSaveProblem = e.what();
+    }
   } else {
     LastVictory = 0;
     SaveSettings();
@@ -164,17 +182,36 @@ void TGlobals::SaveSettings() {
     throw EProjectError("Unable to write to " + IniFileName + " (" + e.what() + ")");
   }
   for (const TSettingKey& k : kSettingKeys) {
-    doc.WriteString(kSection, k.Key, k.Text ? this->*k.Text : std::to_string(this->*k.Number));
+    doc.WriteString(kSection, k.Key,
+                    k.Text ? FormatProfileValue(this->*k.Text) : std::to_string(this->*k.Number));
+  }
+  // Never write what the next start would refuse to read.
+  if (doc.Text().size() > kMaxProfileBytes) {
+    throw EProjectError("Unable to write to " + IniFileName + " (it would grow past " +
+                        std::to_string(kMaxProfileBytes) + " bytes, more than the game reads)");
   }
   WriteFileAtomically(IniFileName, doc.Text());
+}
+
+void TGlobals::RemoveStaleTemporaries() const {
+  std::error_code ec;
+  const std::string name = std::filesystem::path(IniFileName).filename().string();
+  for (const auto& e : std::filesystem::directory_iterator(AppDir, ec)) {
+    if (IsStaleTemporaryOf(e.path().filename().string(), name) && e.is_regular_file(ec)) {
+      std::filesystem::remove(e.path(), ec);
+    }
+  }
 }
 
 std::string TGlobals::DatedFileName(const std::string& FileName) const {
   const std::size_t dot = FileName.find('.');
   const std::string stem = FileName.substr(0, dot);
-  const std::string date =
-      "_" + Four(FStarted.Year) + "_" + Two(FStarted.Month) + "_" + Two(FStarted.Day);
-  return AppDir + stem + date + (dot == std::string::npos ? "" : "." + FileName.substr(dot + 1));
+  // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on "literal" + temporary string.
+  std::string name = AppDir;
+  name.append(stem).append("_").append(Four(FStarted.Year));
+  name.append("_").append(Two(FStarted.Month)).append("_").append(Two(FStarted.Day));
+  if (dot != std::string::npos) name.append(".").append(FileName, dot + 1);
+  return name;
 }
 
 void TGlobals::AppException(const TObject* Sender, const std::exception& E) {
@@ -237,10 +274,12 @@ void TGlobals::LogException(const TObject* Sender, const std::exception& E) {
   const std::filesystem::path path(ExceptLogFile);
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
   bool created = true;
-  int fd = ::open(ExceptLogFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
+  // Its name is predictable: a link planted there is not followed.
+  int fd = ::open(ExceptLogFile.c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0 && errno == EEXIST) {
     created = false;
-    fd = ::open(ExceptLogFile.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    fd = ::open(ExceptLogFile.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   }
   if (fd < 0) {
     report("open");
@@ -252,8 +291,12 @@ void TGlobals::LogException(const TObject* Sender, const std::exception& E) {
            FormatLongDateTime(now, FNames) + "\r\n" + kBanner1 + "\r\n" + "\r\n";
   }
   text += entry;
-  if (!WriteAll(fd, text)) report("write");
+  const bool written = WriteAll(fd, text);
+  if (!written) report("write");
   if (::close(fd) != 0) report("close");
+  // A log we made but could not fill (a full disk) would later be appended to without its
+  // banner: remove it, so the next entry starts it anew.
+  if (!written && created) ::unlink(ExceptLogFile.c_str());
 }
 
 }  // namespace tw

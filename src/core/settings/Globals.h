@@ -67,6 +67,9 @@ class TGlobals final : public IExceptionHandler {
     AppException(Sender, E);
   }
 
+  // Why the settings cannot be saved, found out at start (empty when they can).
+  const std::string& SaveProblem() const { return FSaveProblem; }
+
   // AppDir + stem + "_yyyy_mm_dd" + "." + extension, for the start date.
   std::string DatedFileName(const std::string& FileName) const;
 
@@ -75,6 +78,10 @@ class TGlobals final : public IExceptionHandler {
   TDateNames FNames;
   TDateTime FStarted;
   bool FDestroying = false;
+  std::string FSaveProblem;
+
+  // Temporary files of an interrupted save, left beside the settings.
+  void RemoveStaleTemporaries() const;
 };
 
 // The one settings object; null before it is made and from the moment it is being freed.

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "Errors.h"
 #include "FileUtil.h"
@@ -52,54 +53,55 @@ bool KeyLine(std::string_view line, std::string_view& key, std::string_view& val
 
 }  // namespace
 
-TProfileDocument::TProfileDocument(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    TLine line;
-    const std::size_t end = text.find_first_of("\r\n", i);
-    if (end == std::string_view::npos) {
-      line.Text = std::string(text.substr(i));
-      i = text.size();
-    } else {
-      line.Text = std::string(text.substr(i, end - i));
-      i = end + 1;
-      if (text[end] == '\r' && i < text.size() && text[i] == '\n') ++i;
-      line.Ending = std::string(text.substr(end, i - end));
-    }
-    FLines.push_back(std::move(line));
+TProfileDocument::TProfileDocument(std::string_view Text) : FText(Text) {}
+
+TProfileDocument::TLine TProfileDocument::LineAt(std::size_t Begin) const {
+  TLine line{Begin, FText.size(), FText.size()};
+  const std::size_t end = FText.find_first_of("\r\n", Begin);
+  if (end != std::string::npos) {
+    line.End = end;
+    line.Next = end + 1;
+    if (FText[end] == '\r' && line.Next < FText.size() && FText[line.Next] == '\n') ++line.Next;
   }
+  return line;
 }
 
-std::size_t TProfileDocument::FindSection(std::string_view Section) const {
+std::optional<TProfileDocument::TLine> TProfileDocument::FindSection(
+    std::string_view Section) const {
   std::string_view name;
-  for (std::size_t i = 0; i < FLines.size(); ++i) {
-    if (SectionName(FLines[i].Text, name) && SameName(name, Section)) return i;
+  for (std::size_t at = 0; at < FText.size();) {
+    const TLine line = LineAt(at);
+    if (SectionName(Text(line), name) && SameName(name, Section)) return line;
+    at = line.Next;
   }
-  return std::string::npos;
+  return std::nullopt;
 }
 
-std::size_t TProfileDocument::FindKey(std::size_t Header, std::string_view Key) const {
+std::optional<TProfileDocument::TLine> TProfileDocument::FindKey(const TLine& Header,
+                                                                 std::string_view Key) const {
   std::string_view name, key, value;
-  for (std::size_t i = Header + 1; i < FLines.size(); ++i) {
-    if (SectionName(FLines[i].Text, name)) break;
-    if (KeyLine(FLines[i].Text, key, value) && SameName(key, Key)) return i;
+  for (std::size_t at = Header.Next; at < FText.size();) {
+    const TLine line = LineAt(at);
+    if (SectionName(Text(line), name)) break;
+    if (KeyLine(Text(line), key, value) && SameName(key, Key)) return line;
+    at = line.Next;
   }
-  return std::string::npos;
+  return std::nullopt;
 }
 
 bool TProfileDocument::HasKey(std::string_view Section, std::string_view Key) const {
-  const std::size_t header = FindSection(Section);
-  return header != std::string::npos && FindKey(header, Key) != std::string::npos;
+  const auto header = FindSection(Section);
+  return header && FindKey(*header, Key);
 }
 
 std::string TProfileDocument::ReadString(std::string_view Section, std::string_view Key,
                                          const std::string& Default) const {
-  const std::size_t header = FindSection(Section);
-  if (header == std::string::npos) return Default;
-  const std::size_t at = FindKey(header, Key);
-  if (at == std::string::npos) return Default;
+  const auto header = FindSection(Section);
+  if (!header) return Default;
+  const auto at = FindKey(*header, Key);
+  if (!at) return Default;
   std::string_view key, value;
-  KeyLine(FLines[at].Text, key, value);
+  KeyLine(Text(*at), key, value);
   value = Trim(value);
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
       value.back() == value.front()) {
@@ -111,37 +113,49 @@ std::string TProfileDocument::ReadString(std::string_view Section, std::string_v
 
 void TProfileDocument::WriteString(std::string_view Section, std::string_view Key,
                                    std::string_view Value) {
-  std::string text = std::string(Key) + "=" + std::string(Value);
+  std::string text;
+  text.reserve(Key.size() + 1 + Value.size());
+  text.append(Key).append("=").append(Value);
   // A value holding a line break would become a line of its own; keep it on one line.
   for (char& c : text) {
     if (c == '\r' || c == '\n') c = ' ';
   }
-  std::size_t header = FindSection(Section);
-  if (header == std::string::npos) {
-    if (!FLines.empty() && FLines.back().Ending.empty()) FLines.back().Ending = "\r\n";
-    FLines.push_back({"[" + std::string(Section) + "]", "\r\n"});
-    FLines.push_back({std::move(text), "\r\n"});
+  const auto header = FindSection(Section);
+  if (!header) {
+    if (!FText.empty() && FText.back() != '\n' && FText.back() != '\r') FText.append("\r\n");
+    FText.append("[").append(Section).append("]\r\n").append(text).append("\r\n");
     return;
   }
-  const std::size_t at = FindKey(header, Key);
-  if (at != std::string::npos) {
-    FLines[at].Text = std::move(text);
+  if (const auto at = FindKey(*header, Key)) {
+    FText.replace(at->Begin, at->End - at->Begin, text);
     return;
   }
   // After the section's last non-blank line.
-  std::size_t insert = header + 1;
+  TLine last = *header;
   std::string_view name;
-  for (std::size_t i = header + 1; i < FLines.size(); ++i) {
-    if (SectionName(FLines[i].Text, name)) break;
-    if (!Trim(FLines[i].Text).empty()) insert = i + 1;
+  for (std::size_t at = header->Next; at < FText.size();) {
+    const TLine line = LineAt(at);
+    if (SectionName(Text(line), name)) break;
+    if (!Trim(Text(line)).empty()) last = line;
+    at = line.Next;
   }
-  if (FLines[insert - 1].Ending.empty()) FLines[insert - 1].Ending = "\r\n";
-  FLines.insert(FLines.begin() + std::ptrdiff_t(insert), TLine{std::move(text), "\r\n"});
+  if (last.Next == last.End) {  // the file's last line, without a line end
+    FText.insert(last.End, "\r\n");
+    last.Next += 2;
+  }
+  FText.insert(last.Next, text.append("\r\n"));
 }
 
-std::string TProfileDocument::Text() const {
-  std::string out;
-  for (const TLine& l : FLines) out += l.Text + l.Ending;
+std::string FormatProfileValue(std::string_view Value) {
+  std::string out(Value);
+  for (char& c : out) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  const bool quoted =
+      out.size() >= 2 && (out.front() == '"' || out.front() == '\'') && out.back() == out.front();
+  if (!out.empty() && (IsBlank(out.front()) || IsBlank(out.back()) || quoted)) {
+    out = '"' + out + '"';
+  }
   return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,20 +28,28 @@ class TProfileDocument {
   // Replaces the key's line in place, or appends it to its section, or appends the section.
   void WriteString(std::string_view Section, std::string_view Key, std::string_view Value);
 
-  std::string Text() const;
+  const std::string& Text() const { return FText; }
 
  private:
+  // One line of the text: its characters [Begin, End), and where the next line starts.
   struct TLine {
-    std::string Text;
-    std::string Ending;  // "\r\n", "\n", "\r" or "" for a last line without one
+    std::size_t Begin, End, Next;
   };
-  // Index of the section's header line, or npos.
-  std::size_t FindSection(std::string_view Section) const;
-  // Index of the key's line within the section starting after Header, or npos.
-  std::size_t FindKey(std::size_t Header, std::string_view Key) const;
+  TLine LineAt(std::size_t Begin) const;
+  std::string_view Text(const TLine& L) const {
+    return std::string_view(FText).substr(L.Begin, L.End - L.Begin);
+  }
+  std::optional<TLine> FindSection(std::string_view Section) const;
+  std::optional<TLine> FindKey(const TLine& Header, std::string_view Key) const;
 
-  std::vector<TLine> FLines;
+  // The file as it was read, with the writes applied in place: a large file costs no more
+  // than its own size.
+  std::string FText;
 };
+
+// What to write so that ReadString gives Value back: line breaks become blanks (a value is one
+// line), and a value that reading would trim or unquote is enclosed in double quotes.
+std::string FormatProfileValue(std::string_view Value);
 
 // Reads a profile file; a missing file is an empty document. Throws EProjectError when the file
 // exists but cannot be read or is larger than kMaxProfileBytes.

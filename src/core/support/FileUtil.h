@@ -23,4 +23,12 @@ bool WriteAll(int Fd, std::string_view Bytes);
 // over it, so the old file stays whole if anything fails. Throws EProjectError naming Path.
 void WriteFileAtomically(const std::string& Path, std::string_view Bytes);
 
+// Throws what WriteFileAtomically would throw before writing: Path (or what a link there names)
+// is no regular file or is read-only, or no file can be made in its folder.
+void CheckWritable(const std::string& Path);
+
+// True for the name of a temporary file that WriteFileAtomically makes for FileName
+// (".NAME.XXXXXX"); one left behind by an interrupted save is stale.
+bool IsStaleTemporaryOf(const std::string& Name, const std::string& FileName);
+
 }  // namespace tw

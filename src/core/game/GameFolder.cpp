@@ -1,0 +1,95 @@
+#include "GameFolder.h"
+
+#include <string_view>
+
+#include "Bitmap.h"
+#include "Element.h"
+#include "FileUtil.h"
+#include "FrameBuffer.h"
+#include "MapText.h"
+#include "MediaFiles.h"
+#include "Types.h"
+
+namespace tw {
+namespace {
+
+constexpr std::size_t kMaxMusicBytes = 4u << 20;
+
+enum class TKind { Tile, Figure, Sound, Music, Map };
+
+// Why a file cannot be used, or empty when it can.
+std::string Problem(const std::string& Path, TKind Kind) {
+  if (!FileExists(Path)) return "missing";
+  try {
+    switch (Kind) {
+      case TKind::Tile: {
+        const TBitmap b = LoadBitmapFromFile(Path);
+        if (BytesPerPixel(b.PixelFormat) < 0) return "unknown pixel format";
+        return {};
+      }
+      case TKind::Figure: {
+        const TBitmap b = LoadBitmapFromFile(Path);
+        if (b.Width > kMaxFigureSide || b.Height > kMaxFigureSide) {
+          return "larger than " + std::to_string(kMaxFigureSide) + " x " +
+                 std::to_string(kMaxFigureSide) + " pixels";
+        }
+        return {};
+      }
+      case TKind::Sound: {
+        const auto bytes = ReadFileBytes(Path, kMaxSoundBytes);
+        (void)ParseWave(bytes);
+        return {};
+      }
+      case TKind::Music: {
+        const auto bytes = ReadFileBytes(Path, kMaxMusicBytes);
+        (void)ParseMidi(bytes);
+        return {};
+      }
+      case TKind::Map: {
+        const auto bytes = ReadFileBytes(Path, kMaxMapBytes);
+        const TBoard board =
+            ParseMap(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        if (!board.HasPlayer()) return "no player start (\"3\")";
+        return {};
+      }
+    }
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<std::string> CheckGameFolder(const std::string& AppDir) {
+  std::vector<std::pair<std::string, TKind>> files = {
+      {"texture/wall.bmp", TKind::Tile},       {"texture/cross.bmp", TKind::Tile},
+      {"texture/box.bmp", TKind::Figure},      {"texture/wvL.bmp", TKind::Figure},
+      {"texture/wvU.bmp", TKind::Figure},      {"texture/wvR.bmp", TKind::Figure},
+      {"texture/wvD.bmp", TKind::Figure},      {"sound/steps.wav", TKind::Sound},
+      {"sound/large-box.wav", TKind::Sound},   {"sound/finish-level.wav", TKind::Sound},
+      {"sound/finish-game.wav", TKind::Sound}, {"music/intro.mid", TKind::Music}};
+  for (int k = 1; k <= 21; ++k)
+    files.push_back({"music/level" + ZeroPad(k, 2) + ".mid", TKind::Music});
+  for (int k = 1; k <= 21; ++k) files.push_back({"map/" + ZeroPad(k, 2) + ".map", TKind::Map});
+  std::vector<std::string> problems;
+  for (const auto& [rel, kind] : files) {
+    const std::string why = Problem(AppDir + rel, kind);
+    if (!why.empty()) problems.push_back(rel + ": " + why);
+  }
+  return problems;
+}
+
+std::string GameFolderMessage(const std::vector<std::string>& Problems, std::size_t MaxLines) {
+  std::string text =
+      "The game folder is incomplete: these files are missing or cannot be used, so parts of "
+      "the game will not show or sound as they should.";
+  const std::size_t shown = Problems.size() > MaxLines ? MaxLines : Problems.size();
+  for (std::size_t i = 0; i < shown; ++i) text += "\n" + Problems[i];
+  if (shown < Problems.size()) {
+    text += "\n... and " + std::to_string(Problems.size() - shown) + " more (see the log)";
+  }
+  return text;
+}
+
+}  // namespace tw
