@@ -149,7 +149,7 @@ QImage DrawGameIcon(const QString& Name, int Size) {
 QIcon GameIcon(const std::string& AppDir, const QString& Name, int Size) {
   const QString base = QString::fromLocal8Bit(AppDir) + "icons/" + Name;
   const QString file = Size <= 16 ? base + "_16.png" : base + ".png";
-  if (QFileInfo::exists(file)) {
+  if (QFileInfo(file).isFile()) {  // a pipe at the name would block the reader
     QIcon icon(file);
     if (!icon.isNull()) return icon;
   }
