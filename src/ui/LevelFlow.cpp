@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 
+#include "Application.h"
 #include "FileUtil.h"
 
 namespace tw {
@@ -24,14 +25,7 @@ int LevelItemTag(const QAction* Item) {
   return Item->data().toInt();
 }
 
-TLevelFlow::TLevelFlow(std::string AppDir, TGame& Game, TServices& Services, TStatusBar& StatusBar,
-                       TIntroLabel& Intro, std::function<void()> PostStart)
-    : FPostStart(std::move(PostStart)),
-      FAppDir(std::move(AppDir)),
-      FGame(Game),
-      FServices(Services),
-      FStatusBar(StatusBar),
-      FIntro(Intro) {}
+TLevelFlow::TLevelFlow(TParts Parts) : F(std::move(Parts)) {}
 
 void TLevelFlow::CreateLevelItems(QObject* Owner) {
   auto* group = new QActionGroup(Owner);  // one level item down at a time
@@ -43,7 +37,7 @@ void TLevelFlow::CreateLevelItems(QObject* Owner) {
     item->setActionGroup(group);
     item->setChecked(k == 1);
     SetLevelItemTag(item, FProgress.IsUnlocked(k) ? 1 : 0);
-    FStatusBar.PopUpMenu2()->addAction(item);
+    F.StatusBar.PopUpMenu2()->addAction(item);
     FItems.push_back(item);
   }
 }
@@ -58,7 +52,7 @@ void TLevelFlow::ChangeLevel(QAction* Sender) {
   if (found == FItems.end()) return;
   const int n = int(found - FItems.begin()) + 1;
   if (LevelItemTag(Sender) == 0) {
-    const std::string typed = FServices.Dialogs.InputBox("Changing Level", "Enter level code", "");
+    const std::string typed = F.Services.Dialogs.InputBox("Changing Level", "Enter level code", "");
     if (FProgress.TryCode(n, typed)) Unlock(n);
   }
   if (n != Level() && LevelItemTag(Sender) == 1) {
@@ -83,36 +77,81 @@ void TLevelFlow::Start() {
       Flow.FStarting = false;
       if (Flow.FStartPending) {
         Flow.FStartPending = false;
-        Flow.FPostStart();
+        Flow.F.PostStart();
       }
     }
   } done{*this};
-  if (!FIntro.isHidden()) FIntro.hide();
+  if (!F.Intro.isHidden()) F.Intro.hide();
   ProcessMessages();
-  FServices.Music.Stop();
-  FServices.Music.Close();
+  F.Services.Music.Stop();
+  F.Services.Music.Close();
   ProcessMessages();
-  FServices.Music.Open(FAppDir + "music/level" + ZeroPad(Level(), 2) + ".mid");
-  FServices.Music.Play();
+  F.Services.Music.Open(F.AppDir + "music/level" + ZeroPad(Level(), 2) + ".mid");
+  F.Services.Music.Play();
   ProcessMessages();
-  FGame.StartLevel(Level());  // clear, refill, new boxes and recording, count 0, load, unlock
+  F.Game.StartLevel(Level());  // clear, refill, new boxes and recording, count 0, load, unlock
   Item(Level())->setChecked(true);
-  FStatusBar.dxLevels()->setText("Level " + QString::number(Level()));
+  F.StatusBar.dxLevels()->setText("Level " + QString::number(Level()));
 }
 
 void TLevelFlow::KeyDown(std::uint16_t& Key) {
-  if (FGame.FormKeyDown(Key).Won) Completed();
+  if (F.Game.FormKeyDown(Key).Won) Completed();
 }
 
-void TLevelFlow::LoadFinishSound() {
-  const std::string file = FAppDir + "sound/finish-level.wav";
-  if (FileExists(file)) FFinishSound = ReadFileBytes(file, kMaxSoundBytes);
+void TLevelFlow::LoadFinishSound(const char* File) {
+  // A missing or unreadable sound is skipped: the flow goes on in silence.
+  const std::string file = F.AppDir + File;
+  FFinishSound.clear();
+  try {
+    if (FileExists(file)) FFinishSound = ReadFileBytes(file, kMaxSoundBytes);
+  } catch (const std::exception&) {
+  }
 }
 
 void TLevelFlow::Completed() {
-  const int next = TLevelProgress::NextAfter(Level());
-  Unlock(next);
-  SetLevel(next);
+  F.Services.Music.Stop();
+  ProcessMessages();
+  if (!FFinishSound.empty()) F.Services.WavePlayer.PlayWaveFromMemory(FFinishSound);
+  const int won = Level();
+  try {
+    ShowVictory(won);
+  } catch (const std::exception& e) {
+    // Reported, and the next level starts all the same: the won board must not stay in play,
+    // where the next key would win it again.
+    ReportException(&F.Services.ExceptionHandler, &F.WindowComponent, e);
+  }
+  F.Services.WavePlayer.Stop();
+  if (won < kLevelCount) {
+    SetLevel(won + 1);
+    Start();
+  } else {
+    GameWon();
+  }
+}
+
+void TLevelFlow::ShowVictory(int Won) {
+  T_frmVictory dialog(
+      &F.Window, &F.WindowComponent, kVictoryCaption, ZeroPad(Won, 3),
+      ZeroPad(F.Game.MoveCount(), 6), F.Nick.text().toLocal8Bit().toStdString(),
+      F.Email.text().toLocal8Bit().toStdString(), *F.Game.Moves(),
+      {F.AppDir, F.Settings, F.Services.Dialogs, F.Services.Modal, F.Services.ExceptionHandler});
+  if (Won < kLevelCount) {
+    dialog.ShowCode(FProgress.Code(Won + 1));
+    Unlock(Won + 1);
+  } else {
+    dialog.ShowLastLevel();
+  }
+  dialog.CopyLook(F.Look());
+  F.Services.Modal.ShowModal(dialog);
+}
+
+void TLevelFlow::GameWon() {
+  LoadFinishSound("sound/finish-game.wav");
+  if (!FFinishSound.empty()) F.Services.WavePlayer.PlayWaveFromMemory(FFinishSound);
+  F.Services.Dialogs.ShowMessage("CONGRATULATION!\r\nYOU WON THE GAME");
+  F.Services.WavePlayer.Stop();
+  LoadFinishSound("sound/finish-level.wav");
+  SetLevel(1);
   Start();
 }
 

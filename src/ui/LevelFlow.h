@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAction>
+#include <QLineEdit>
 #include <QObject>
 #include <cstdint>
 #include <functional>
@@ -10,9 +11,11 @@
 #include <vector>
 
 #include "Game.h"
+#include "Globals.h"
 #include "IntroLabel.h"
 #include "LevelProgress.h"
 #include "StatusBar.h"
+#include "VictoryDialog.h"
 #include "WindowServices.h"
 
 namespace tw {
@@ -22,10 +25,23 @@ int LevelItemTag(const QAction* Item);
 
 class TLevelFlow {
  public:
-  // PostStart queues a level start for after the current event (the window's guarded
-  // handler, run from the event loop).
-  TLevelFlow(std::string AppDir, TGame& Game, TServices& Services, TStatusBar& StatusBar,
-             TIntroLabel& Intro, std::function<void()> PostStart);
+  struct TParts {
+    std::string AppDir;
+    TGame& Game;
+    TServices& Services;
+    TGlobals& Settings;
+    QWidget& Window;  // the victory dialog's owner
+    const TComponent& WindowComponent;
+    TStatusBar& StatusBar;
+    TIntroLabel& Intro;
+    QLineEdit& Nick;
+    QLineEdit& Email;
+    // Queues a level start for after the current event (the window's guarded handler).
+    std::function<void()> PostStart;
+    // The main window's look, which the victory dialog copies.
+    std::function<TVictoryLook()> Look;
+  };
+  explicit TLevelFlow(TParts Parts);
 
   const TLevelProgress& Progress() const { return FProgress; }
   int Level() const { return FProgress.Current(); }
@@ -42,24 +58,24 @@ class TLevelFlow {
   void Start();
   // A key for the board; a win continues with the completion.
   void KeyDown(std::uint16_t& Key);
-  // What follows a won level: the next level unlocked and started (level 1 after the last).
+  // What follows a won level: music off, the finish sound, the victory dialog with the next
+  // level's code (unlocked), the winner action, then the next level; after the last level the
+  // game-won ending and level 1.
   void Completed();
   // The level-finished sound, read once at window creation; a missing file leaves it empty.
-  void LoadFinishSound();
+  void LoadFinishSound() { LoadFinishSound("sound/finish-level.wav"); }
   const std::vector<std::uint8_t>& FinishSound() const { return FFinishSound; }
 
  private:
   void Unlock(int Level);
 
-  std::function<void()> FPostStart;
+  void ShowVictory(int Won);
+  void GameWon();
+  void LoadFinishSound(const char* File);
+
+  TParts F;
   bool FStarting = false;
   bool FStartPending = false;
-
-  std::string FAppDir;
-  TGame& FGame;
-  TServices& FServices;
-  TStatusBar& FStatusBar;
-  TIntroLabel& FIntro;
   TLevelProgress FProgress;
   std::vector<QAction*> FItems;
   std::vector<std::uint8_t> FFinishSound;

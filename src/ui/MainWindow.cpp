@@ -171,8 +171,9 @@ void T_frm_main::BuildBoard() {
   game.ImageTop = Image->y();
   FGame = std::make_unique<TGame>(FAppDir, game);
   Image->SetGame(FGame.get());
-  FLevelFlow = std::make_unique<TLevelFlow>(FAppDir, *FGame, FServices, *dxStatusBar, *lblIntro,
-                                            [this] { Post(&T_frm_main::act_RefreshExecute); });
+  FLevelFlow = std::make_unique<TLevelFlow>(TLevelFlow::TParts{
+      FAppDir, *FGame, FServices, FSettings, *this, *this, *dxStatusBar, *lblIntro, *cxNick,
+      *cxEmail, [this] { Post(&T_frm_main::act_RefreshExecute); }, [] { return TVictoryLook{}; }});
   FRecordings = std::make_unique<TRecordings>(
       *FGame, FServices, *Timer_replay, [this](std::uint16_t& Key) { FormKeyDown(Key); },
       [this] { Post(&T_frm_main::Timer_replayTimer); });

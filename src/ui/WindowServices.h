@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "ExceptionHandler.h"
 #include "HttpClient.h"
+#include "ModalRunner.h"
 #include "MusicPlayer.h"
 #include "Shell.h"
 #include "WavePlayer.h"
@@ -23,6 +24,7 @@ struct TMainWindowServices {
   IShell* Shell = nullptr;
   IHttpClient* Http = nullptr;
   const IClock* Clock = nullptr;
+  IModalRunner* Modal = nullptr;  // our own dialogs shown with exec() when null
 };
 
 namespace detail {
@@ -32,6 +34,7 @@ struct TNullServices {
   TNullAudioMixer Mixer;
   TNullShell Shell;
   TNullHttpClient Http;
+  TExecModalRunner Modal;
 };
 }  // namespace detail
 
@@ -46,7 +49,8 @@ class TServices : private detail::TNullServices {
         Mixer(S.Mixer ? *S.Mixer : detail::TNullServices::Mixer),
         Shell(S.Shell ? *S.Shell : detail::TNullServices::Shell),
         Http(S.Http ? *S.Http : detail::TNullServices::Http),
-        Clock(S.Clock ? *S.Clock : TSystemClock::Instance()) {}
+        Clock(S.Clock ? *S.Clock : TSystemClock::Instance()),
+        Modal(S.Modal ? *S.Modal : detail::TNullServices::Modal) {}
   TServices(const TServices&) = delete;
   TServices& operator=(const TServices&) = delete;
 
@@ -58,6 +62,7 @@ class TServices : private detail::TNullServices {
   IShell& Shell;
   IHttpClient& Http;
   const IClock& Clock;
+  IModalRunner& Modal;
 };
 
 }  // namespace tw

@@ -52,6 +52,11 @@ inline std::string ReadText(const std::string& Path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+inline std::vector<std::uint8_t> ReadBytes(const std::string& Path) {
+  const std::string text = ReadText(Path);
+  return {text.begin(), text.end()};
+}
+
 // Copies the files of the named subfolders of From (a program folder) into To.
 inline void CopyDataFolders(const std::string& From, const TempDir& To,
                             std::initializer_list<const char*> Folders) {

@@ -20,55 +20,20 @@
 #include "MainWindowProbe.h"
 #include "Recording.h"
 #include "TestUtil.h"
+#include "UiFakes.h"
+#include "WindowFixture.h"
 
 using namespace tw;
+using test::kBin;
 
 namespace {
 
-const std::string kBin = std::string(TW_BIN_DIR) + "/";
 constexpr std::uint8_t L = 37, U = 38, R = 39, D = 40;
 
 using test::FakeDialogs;
 using test::RecordingHandler;
 
-// A program folder with the real textures and 21 one-push levels: Right wins each.
-class Window : public ::testing::Test {
- protected:
-  void SetUp() override {
-    test::CopyDataFolders(kBin, Folder, {"texture", "sound", "music"});
-    for (int k = 1; k <= 21; ++k) {
-      Folder.Write("map/" + ZeroPad(k, 2) + ".map", "111111\n110001\n113241\n111111\n");
-    }
-    Settings = std::make_unique<TGlobals>(Folder.Dir());
-    TMainWindowServices s;
-    s.Dialogs = &Dialogs;
-    s.ExceptionHandler = &Handler;
-    s.Music = &Music;
-    W = std::make_unique<T_frm_main>(Folder.Dir(), nullptr, *Settings, s);
-    W->show();
-    W->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
-  }
-  void TearDown() override { W.reset(); }
-
-  TGame& G() { return TMainWindowProbe::Game(*W); }
-  int Level() { return TMainWindowProbe::Level(*W); }
-  QAction* Item(int Level) { return TMainWindowProbe::LevelItem(*W, Level); }
-  void Key(Qt::Key k) { QTest::keyClick(W->focusWidget() ? W->focusWidget() : W.get(), k); }
-  std::pair<int, int> Player() { return {G().Keeper()->PosX(), G().Keeper()->PosY()}; }
-  std::string Moves() { return W->dxStatusBar->dxmoves()->text().toStdString(); }
-  std::string File(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    Folder.Write(name, bytes);
-    return Folder.File(name);
-  }
-
-  test::TempDir Folder;
-  FakeDialogs Dialogs;
-  RecordingHandler Handler;
-  test::FakeMusicPlayer Music;
-  std::unique_ptr<TGlobals> Settings;
-  std::unique_ptr<T_frm_main> W;
-};
+class Window : public test::WindowFixture {};
 
 TEST_F(Window, LayoutAndStateBeforeTheFirstStart) {
   EXPECT_EQ(W->size(), QSize(1024, 147 + 640 + 28));

@@ -1,0 +1,99 @@
+// The victory dialog: the won level's congratulation, the next level's code, and what to do
+// with the winning recording.
+#pragma once
+
+#include <QButtonGroup>
+#include <QColor>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <string>
+
+#include "Component.h"
+#include "Dialogs.h"
+#include "ExceptionHandler.h"
+#include "Globals.h"
+#include "MemoryStream.h"
+#include "ModalRunner.h"
+
+namespace tw {
+
+inline constexpr const char* kVictoryCaption = "Victory Dialog";
+inline constexpr const char* kWinnerSaveFilter = "tollywinder movements (*.wvr)|*.WVR";
+inline constexpr int kVictoryWidth = 435;
+inline constexpr int kVictoryHeight = 362;
+inline constexpr int kVictoryCaptionHeight = 24;
+
+enum TWinnerAction { waShare = 0, waSave = 1, waNothing = 2 };
+
+// The main window's look, copied to the dialog.
+struct TVictoryLook {
+  std::string ColorScheme = "Blue";
+  bool NonClientDrawing = true;
+  QColor PictureBackground;  // invalid: the dialog's own colour
+};
+
+struct TVictoryServices {
+  std::string AppDir;  // where the award picture is
+  TGlobals& Settings;
+  IDialogs& Dialogs;
+  IModalRunner& Modal;
+  IExceptionHandler& ExceptionHandler;
+};
+
+class TVictoryCaption;
+
+class T_frmVictory : public QDialog, public TComponent {
+  Q_OBJECT
+ public:
+  // The owner, the caption, the texts of the won level and its move count, the nick, the
+  // e-mail address, and the recording (a reference to the main window's, not owned).
+  T_frmVictory(QWidget* Owner, const TComponent* OwnerComponent, const std::string& Caption,
+               const std::string& LevelText, const std::string& MovesText, const std::string& Nick,
+               const std::string& Email, const TMemoryStream& Recording, TVictoryServices Services);
+
+  // Components, by their names.
+  TVictoryCaption* Ribbon;
+  QWidget* cxpanBase;
+  QLabel* lblCon;
+  QLabel* lblWon;
+  QLabel* Label1;
+  QLabel* lblResult;
+  QLabel* Image;
+  QLabel* lblpassword;
+  QLabel* lblpass;
+  QLabel* lblLast;
+  QGroupBox* cxRG;
+  QButtonGroup* cxRGItems;
+  QPushButton* cxOK;
+  std::string LAF = "Blue";  // the skin of the controls
+
+  // Handlers.
+  void FormShow();
+  void cxOKClick();
+
+  // The next level's code; after the last level there is none and the dialog says so.
+  void ShowCode(const std::string& Code);
+  void ShowLastLevel();
+  void CopyLook(const TVictoryLook& Look);
+
+  const std::string& LevelText() const { return FLevelText; }
+  const std::string& MovesText() const { return FMovesText; }
+
+ protected:
+  void showEvent(QShowEvent* Event) override;
+
+ private:
+  void ShareMyPath();
+  void SaveMyPath();
+
+  const TMemoryStream& FRecording;
+  std::string FLevelText;
+  std::string FMovesText;
+  std::string FNick;
+  std::string FEmail;
+  TVictoryServices FServices;
+};
+
+}  // namespace tw
