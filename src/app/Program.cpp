@@ -5,9 +5,11 @@
 #include <memory>
 
 #include "Application.h"
+#include "AudioSystem.h"
 #include "Errors.h"
 #include "Globals.h"
 #include "MainWindow.h"
+#include "MixerState.h"
 #include "QtDialogs.h"
 
 namespace tw {
@@ -54,9 +56,18 @@ int RunProgram(int Argc, char** Argv, const std::string& AppDir, const TProgramH
 
   int status = 0;
   try {
+    // Opened on a worker thread: the first frame does not wait for the sound device and the
+    // soundfont; the intro starts when they are ready.
+    TAudioSystem audio(kSoundFont, AppDir + kMixerFileName, [&app](std::function<void()> Fn) {
+      QMetaObject::invokeMethod(&app, std::move(Fn), Qt::QueuedConnection);
+    });
+    audio.StartAsync();
     TMainWindowServices services;
     services.ExceptionHandler = globals.get();
     services.Dialogs = Hooks.Dialogs;
+    services.WavePlayer = &audio.WavePlayer();
+    services.Music = &audio.Music();
+    services.Mixer = &audio.Mixer();
     T_frm_main window(AppDir, &app.Identity(), *globals, services);
     qtDialogs.SetParent(&window);
     if (Hooks.OnCreated) Hooks.OnCreated(window);

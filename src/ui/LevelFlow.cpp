@@ -83,12 +83,10 @@ void TLevelFlow::Start() {
   } done{*this};
   if (!F.Intro.isHidden()) F.Intro.hide();
   ProcessMessages();
-  F.Services.Music.Stop();
-  F.Services.Music.Close();
-  ProcessMessages();
-  F.Services.Music.Open(F.AppDir + "music/level" + ZeroPad(Level(), 2) + ".mid");
-  F.Services.Music.Play();
-  ProcessMessages();
+  // Music that cannot play is told, and the level starts all the same: without this a missing
+  // piece would make its level unplayable.
+  RunGuarded(&F.Services.ExceptionHandler, &F.WindowComponent,
+             [this] { F.Audio.LevelMusic(Level()); });
   F.Game.StartLevel(Level());  // clear, refill, new boxes and recording, count 0, load, unlock
   Item(Level())->setChecked(true);
   F.StatusBar.dxLevels()->setText("Level " + QString::number(Level()));
@@ -109,8 +107,7 @@ void TLevelFlow::LoadFinishSound(const char* File) {
 }
 
 void TLevelFlow::Completed() {
-  F.Services.Music.Stop();
-  ProcessMessages();
+  F.Audio.MusicStop();
   if (!FFinishSound.empty()) F.Services.WavePlayer.PlayWaveFromMemory(FFinishSound);
   const int won = Level();
   try {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AudioFlow.h"
 #include "Game.h"
 #include "Globals.h"
 #include "IntroLabel.h"
@@ -30,6 +31,7 @@ class TLevelFlow {
     TGame& Game;
     TServices& Services;
     TGlobals& Settings;
+    TAudioFlow& Audio;
     QWidget& Window;  // the victory dialog's owner
     const TComponent& WindowComponent;
     TStatusBar& StatusBar;

@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "Application.h"
+#include "AudioFlow.h"
 #include "Errors.h"
 #include "GameFolder.h"
 #include "Icons.h"
@@ -71,6 +72,7 @@ T_frm_main::T_frm_main(const std::string& AppDir, const TComponent* Owner, TGlob
 }
 
 T_frm_main::~T_frm_main() {
+  FServices.Music.SetOnNotify(nullptr);
   Image->SetGame(nullptr);
   FRecordings.reset();
   FLevelFlow.reset();
@@ -123,8 +125,14 @@ void T_frm_main::BuildRibbon() {
          &T_frm_main::act_set_focus_formExecute);
   }
   Ribbon->AddGroup("MainManagerBar4", "Apperance");
-  Ribbon->AddGroup("SoundBar", "Sound");
-  Ribbon->AddGroup("dxMusic", "Music");
+  TRibbonGroup* sound = Ribbon->AddGroup("SoundBar", "Sound");
+  sound->setProperty("KeyTip", "S");
+  BuildAudioBar(*sound, "cxWavControl", "Sound Effects", cxWavControl, "cb_Sound", "Sound Device",
+                cb_Sound, false, "E", "W");
+  TRibbonGroup* music = Ribbon->AddGroup("dxMusic", "Music");
+  music->setProperty("KeyTip", "M");
+  BuildAudioBar(*music, "cxSWSynth", "Music", cxSWSynth, "cb_music", "Music Device", cb_music, true,
+                "M", "D");
   BuildUserBar(*Ribbon->AddGroup("dxUserBar", "UserBar"));
   TRibbonGroup* help = Ribbon->AddGroup("MainManagerBar3", "Help");
   Bind(help->AddLargeButton("dxHelp", "Help", GameIcon(FAppDir, "help")), &QToolButton::clicked,
@@ -151,6 +159,32 @@ void T_frm_main::BuildUserBar(TRibbonGroup& Group) {
   grid->addWidget(cxEmail, 1, 1);
 }
 
+void T_frm_main::BuildAudioBar(TRibbonGroup& Group, const char* BarName, const char* BarCaption,
+                               TTrackBar*& Bar, const char* ComboName, const char* ComboCaption,
+                               QComboBox*& Combo, bool Editable, const char* BarKeyTip,
+                               const char* ComboKeyTip) {
+  auto* grid = new QGridLayout;
+  grid->setContentsMargins(4, 6, 4, 2);
+  grid->setVerticalSpacing(6);
+  delete Group.Content()->layout();
+  Group.Content()->setLayout(grid);
+  Bar = new TTrackBar(Group.Content());
+  Bar->setObjectName(BarName);
+  Bar->setFixedWidth(100);
+  Bar->setToolTip(BarCaption);
+  Bar->setProperty("KeyTip", BarKeyTip);
+  Combo = new QComboBox(Group.Content());
+  Combo->setObjectName(ComboName);
+  Combo->setFixedWidth(100);
+  Combo->setEditable(Editable);
+  Combo->setToolTip(ComboCaption);
+  Combo->setProperty("KeyTip", ComboKeyTip);
+  grid->addWidget(new QLabel(BarCaption, Group.Content()), 0, 0);
+  grid->addWidget(Bar, 0, 1);
+  grid->addWidget(new QLabel(ComboCaption, Group.Content()), 1, 0);
+  grid->addWidget(Combo, 1, 1);
+}
+
 void T_frm_main::BuildBoard() {
   Image = new PlayfieldWidget(this);
   Image->move(kPlayfieldLeft, kPlayfieldTop);
@@ -171,9 +205,14 @@ void T_frm_main::BuildBoard() {
   game.ImageTop = Image->y();
   FGame = std::make_unique<TGame>(FAppDir, game);
   Image->SetGame(FGame.get());
+  ApplicationEvents = new QObject(this);
+  ApplicationEvents->setObjectName("ApplicationEvents");
+  FAudioFlow = std::make_unique<TAudioFlow>(TAudioFlow::TParts{
+      FAppDir, FServices, FSettings, *cxWavControl, *cb_Sound, *cxSWSynth, *cb_music});
   FLevelFlow = std::make_unique<TLevelFlow>(TLevelFlow::TParts{
-      FAppDir, *FGame, FServices, FSettings, *this, *this, *dxStatusBar, *lblIntro, *cxNick,
-      *cxEmail, [this] { Post(&T_frm_main::act_RefreshExecute); }, [] { return TVictoryLook{}; }});
+      FAppDir, *FGame, FServices, FSettings, *FAudioFlow, *this, *this, *dxStatusBar, *lblIntro,
+      *cxNick, *cxEmail, [this] { Post(&T_frm_main::act_RefreshExecute); },
+      [] { return TVictoryLook{}; }});
   FRecordings = std::make_unique<TRecordings>(
       *FGame, FServices, *Timer_replay, [this](std::uint16_t& Key) { FormKeyDown(Key); },
       [this] { Post(&T_frm_main::Timer_replayTimer); });
@@ -184,7 +223,20 @@ void T_frm_main::WireHandlers() {
   Bind(act_finish, &QAction::triggered, &T_frm_main::act_finishExecute);
   Bind(act_open, &QAction::triggered, &T_frm_main::act_openExecute);
   Bind(act_Save_File, &QAction::triggered, &T_frm_main::act_Save_FileExecute);
-  Bind(act_minimize, &QAction::triggered, &T_frm_main::act_minimizeExecute);
+  connect(act_minimize, &QAction::triggered, this,
+          [this] { Run([this] { act_minimizeExecute(act_minimize); }); });
+  FServices.Music.SetOnNotify(
+      [this](TMusicNotify Result) { Run([this, Result] { act_loop_midiExecute(Result); }); });
+  for (TTrackBar* bar : {cxWavControl, cxSWSynth}) {
+    Bind(bar, &QSlider::sliderPressed, &T_frm_main::act_set_focus_formExecute);
+  }
+  for (QComboBox* combo : {cb_Sound, cb_music}) {
+    Bind(combo, &QComboBox::activated, &T_frm_main::act_set_focus_formExecute);
+  }
+  Bind(cb_Sound, &QComboBox::currentTextChanged, &T_frm_main::act_sound_device_changeExecute);
+  Bind(cb_music, &QComboBox::currentTextChanged, &T_frm_main::act_music_device_changeExecute);
+  Bind(cxWavControl, &QSlider::valueChanged, &T_frm_main::act_sound_volume_changeExecute);
+  Bind(cxSWSynth, &QSlider::valueChanged, &T_frm_main::act_music_volume_changeExecute);
   Bind(timer_form, &QTimer::timeout, &T_frm_main::timer_formTimer);
   Bind(Timer_replay, &QTimer::timeout, &T_frm_main::Timer_replayTimer);
   Bind(dxStatusBar->dxLevels(), &QToolButton::clicked, &T_frm_main::act_set_focus_formExecute);
@@ -205,9 +257,9 @@ void T_frm_main::Run(const std::function<void()>& Handler) {
 }
 
 void T_frm_main::FormCreate() {
-  Run([this] { FServices.Music.Open(FAppDir + "music/intro.mid"); });
-  Run([this] { FServices.Music.Play(); });
-  QCoreApplication::processEvents();
+  Run([this] { FAudioFlow->IntroOpen(); });
+  Run([this] { act_setSoundComboExecute(); });
+  Run([this] { FAudioFlow->IntroPlay(); });
   Run([this] { FLevelFlow->LoadFinishSound(); });
   FGame->act_load_backgroundExecute();
   FGame->CreateKeeper(1, 1);
@@ -257,8 +309,53 @@ void T_frm_main::act_finishExecute() {
   }
 }
 
-void T_frm_main::act_minimizeExecute() {
-  showMinimized();
+void T_frm_main::act_minimizeExecute(QObject* Sender) {
+  FAudioFlow->Minimised();
+  if (Sender != act_minimize) return;  // the application's minimise event: only the pause
+  if (windowState() & Qt::WindowMinimized) {
+    showNormal();
+  } else if (!(windowState() & Qt::WindowMaximized)) {
+    showMinimized();
+  }
+}
+
+void T_frm_main::ApplicationEventsRestore() {
+  FAudioFlow->Restored();
+}
+
+void T_frm_main::act_loop_midiExecute(TMusicNotify Result) {
+  FAudioFlow->Loop(Result);
+}
+
+void T_frm_main::act_setSoundComboExecute() {
+  FAudioFlow->SetupDevices();
+}
+
+void T_frm_main::act_sound_device_changeExecute() {
+  FAudioFlow->SoundDeviceChanged();
+}
+
+void T_frm_main::act_music_device_changeExecute() {
+  FAudioFlow->MusicDeviceChanged();
+}
+
+void T_frm_main::act_sound_volume_changeExecute() {
+  FAudioFlow->SoundVolumeChanged();
+}
+
+void T_frm_main::act_music_volume_changeExecute() {
+  FAudioFlow->MusicVolumeChanged();
+}
+
+void T_frm_main::changeEvent(QEvent* Event) {
+  QWidget::changeEvent(Event);
+  if (Event->type() != QEvent::WindowStateChange) return;
+  const auto before = static_cast<QWindowStateChangeEvent*>(Event)->oldState();
+  if (windowState() & Qt::WindowMinimized) {
+    Run([this] { act_minimizeExecute(ApplicationEvents); });
+  } else if (before & Qt::WindowMinimized) {
+    Run([this] { ApplicationEventsRestore(); });
+  }
 }
 
 void T_frm_main::act_set_focus_formExecute() {

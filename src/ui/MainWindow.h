@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
@@ -13,6 +14,7 @@
 #include "Game.h"
 #include "Globals.h"
 #include "IntroLabel.h"
+#include "MusicPlayer.h"
 #include "PlayfieldWidget.h"
 #include "QtDialogs.h"
 #include "Ribbon.h"
@@ -21,8 +23,10 @@
 
 namespace tw {
 
+class TAudioFlow;
 class TLevelFlow;
 class TRecordings;
+class TTrackBar;
 class TGameViewAdapter;
 
 inline constexpr int kWindowWidth = 1024;
@@ -43,6 +47,11 @@ class T_frm_main : public QWidget, public TComponent {
   TStatusBar* dxStatusBar;
   QLineEdit* cxNick;
   QLineEdit* cxEmail;
+  TTrackBar* cxWavControl;
+  QComboBox* cb_Sound;
+  TTrackBar* cxSWSynth;
+  QComboBox* cb_music;
+  QObject* ApplicationEvents;
   QTimer* timer_form;
   QTimer* Timer_replay;
   QAction* act_Refresh;
@@ -54,7 +63,14 @@ class T_frm_main : public QWidget, public TComponent {
   // Handlers, named as the actions and events they serve.
   void act_RefreshExecute();
   void act_finishExecute();
-  void act_minimizeExecute();
+  void act_minimizeExecute(QObject* Sender);
+  void ApplicationEventsRestore();
+  void act_loop_midiExecute(TMusicNotify Result);
+  void act_setSoundComboExecute();
+  void act_sound_device_changeExecute();
+  void act_music_device_changeExecute();
+  void act_sound_volume_changeExecute();
+  void act_music_volume_changeExecute();
   void act_set_focus_formExecute();
   void timer_formTimer();
   void act_create_levels_itemsExecute();
@@ -69,6 +85,7 @@ class T_frm_main : public QWidget, public TComponent {
   void keyPressEvent(QKeyEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
+  void changeEvent(QEvent* Event) override;
 
  private:
   friend struct TMainWindowProbe;  // the tests' view of the state behind the window
@@ -78,6 +95,10 @@ class T_frm_main : public QWidget, public TComponent {
   void BuildActions();
   void BuildRibbon();
   void BuildUserBar(TRibbonGroup& Group);
+  void BuildAudioBar(TRibbonGroup& Group, const char* BarName, const char* BarCaption,
+                     TTrackBar*& Bar, const char* ComboName, const char* ComboCaption,
+                     QComboBox*& Combo, bool Editable, const char* BarKeyTip,
+                     const char* ComboKeyTip);
   void BuildBoard();
   void WireHandlers();
   QAction* NewAction(const char* Name, const QString& Caption, const QString& Icon);
@@ -95,6 +116,7 @@ class T_frm_main : public QWidget, public TComponent {
   TServices FServices;
   std::unique_ptr<TGameViewAdapter> FView;
   std::unique_ptr<TGame> FGame;
+  std::unique_ptr<TAudioFlow> FAudioFlow;
   std::unique_ptr<TLevelFlow> FLevelFlow;
   std::unique_ptr<TRecordings> FRecordings;
   bool FCentred = false;

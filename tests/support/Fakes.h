@@ -4,6 +4,8 @@
 
 #include <deque>
 #include <exception>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "Dialogs.h"
 #include "ExceptionHandler.h"
 #include "Game.h"
+#include "MixerState.h"
 #include "MusicPlayer.h"
 #include "WavePlayer.h"
 
@@ -99,19 +102,64 @@ struct RecordingWavePlayer : IWavePlayer {
   }
 };
 
-// The music player: "open FILE", "play", "stop", "close" lines; opening a name in Missing throws.
+// The music player: "open FILE", "play", "stop", "close", "pause", "resume" lines, a mode
+// that follows them, and End() to deliver a notification as the device would. Opening a
+// name that contains one of Missing throws and leaves nothing open.
 struct FakeMusicPlayer : IMusicPlayer {
   std::vector<std::string> Calls;
   std::vector<std::string> Missing;
+  TMusicMode Current = TMusicMode::NotOpen;
+  std::function<void(TMusicNotify)> OnNotify;
+
   void Open(const std::string& F) override {
     Calls.push_back("open " + F);
+    Current = TMusicMode::NotOpen;
     for (const auto& m : Missing) {
       if (F.find(m) != std::string::npos) throw std::runtime_error("cannot open " + F);
     }
+    Current = TMusicMode::Stopped;
   }
-  void Play() override { Calls.push_back("play"); }
-  void Stop() override { Calls.push_back("stop"); }
-  void Close() override { Calls.push_back("close"); }
+  void Play() override {
+    Calls.push_back("play");
+    Current = TMusicMode::Playing;
+  }
+  void Stop() override {
+    Calls.push_back("stop");
+    if (Current != TMusicMode::NotOpen) Current = TMusicMode::Stopped;
+  }
+  void Close() override {
+    Calls.push_back("close");
+    Current = TMusicMode::NotOpen;
+  }
+  void Pause() override {
+    Calls.push_back("pause");
+    if (Current == TMusicMode::Playing) Current = TMusicMode::Paused;
+  }
+  void Resume() override {
+    Calls.push_back("resume");
+    if (Current != TMusicMode::NotOpen) Current = TMusicMode::Playing;
+  }
+  TMusicMode Mode() const override { return Current; }
+  void SetOnNotify(std::function<void(TMusicNotify)> H) override { OnNotify = std::move(H); }
+  // The piece played to its end (or another result).
+  void End(TMusicNotify Result = TMusicNotify::Successful) {
+    if (Result == TMusicNotify::Successful) Current = TMusicMode::Stopped;
+    if (OnNotify) OnNotify(Result);
+  }
+};
+
+// The mixer: the game's own mixer state in memory, and "set LINE L R M" lines for each setting.
+struct FakeAudioMixer : IAudioMixer {
+  TMixerState State;
+  std::vector<std::string> Names = State.LineNames();
+  std::vector<std::string> Calls;
+  std::vector<std::string> LineNames() const override { return Names; }
+  TLineVolume Volume(int Line) const override { return State.Volume(Line); }
+  void SetVolume(int Line, int L, int R, int M) override {
+    Calls.push_back("set " + std::to_string(Line) + " " + std::to_string(L) + " " +
+                    std::to_string(R) + " " + std::to_string(M));
+    State.SetVolume(Line, L, R, M);
+  }
 };
 
 // The game's view: captions, and the areas the figures asked to repaint.

@@ -30,13 +30,14 @@ class WindowFixture : public ::testing::Test {
   }
   // Makes the window (again, after Close) on the same folder and settings file.
   void Open() {
-    Settings = std::make_unique<TGlobals>(Folder.Dir());
+    if (!Settings) Settings = std::make_unique<TGlobals>(Folder.Dir());
     TMainWindowServices s;
     s.Dialogs = &Dialogs;
     s.ExceptionHandler = &Handler;
     s.Music = &Music;
     s.WavePlayer = &Waves;
     s.Modal = &Modal;
+    s.Mixer = &Mixer;
     W = std::make_unique<T_frm_main>(Folder.Dir(), nullptr, *Settings, s);
     W->show();
     W->activateWindow();
@@ -66,6 +67,7 @@ class WindowFixture : public ::testing::Test {
   test::FakeMusicPlayer Music;
   test::RecordingWavePlayer Waves;
   test::FakeModalRunner Modal;
+  test::FakeAudioMixer Mixer;
   std::unique_ptr<TGlobals> Settings;
   std::unique_ptr<T_frm_main> W;
 };
