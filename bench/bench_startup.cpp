@@ -78,9 +78,13 @@ int main(int argc, char** argv) {
     main.Image->installEventFilter(&watcher);
     watcher.Then = [&main, mode] {
       if (mode == "memory") {
+        // The level's music plays once the audio device (opened in the background) is ready.
         main.act_Refresh->trigger();
-        QCoreApplication::processEvents();
-        std::printf("peak after F5: %ld KiB\n", PeakKiB());
+        QTimer::singleShot(1500, &main, [&main] {
+          std::printf("peak after F5 with music playing: %ld KiB\n", PeakKiB());
+          main.close();
+        });
+        return;
       }
       main.close();
     };

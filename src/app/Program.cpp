@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "Application.h"
 #include "AudioSystem.h"
@@ -20,6 +21,21 @@ void ReportFatal(IDialogs& Dialogs, const std::string& Text) {
   std::fprintf(stderr, "tollywinder: %s\n", Text.c_str());
   Dialogs.MessageDlg(Text, TMsgDlgType::mtError, mbOK, 0);
 }
+
+// Runs a function once, after the watched widget's first paint.
+class TAfterFirstPaint : public QObject {
+ public:
+  explicit TAfterFirstPaint(std::function<void()> Then) : FThen(std::move(Then)) {}
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::Paint && FThen) {
+      QTimer::singleShot(0, this, std::exchange(FThen, nullptr));
+    }
+    return QObject::eventFilter(Watched, Event);
+  }
+
+ private:
+  std::function<void()> FThen;
+};
 
 const std::string kSaveFailed = "The settings could not be saved.\n";
 
@@ -56,12 +72,13 @@ int RunProgram(int Argc, char** Argv, const std::string& AppDir, const TProgramH
 
   int status = 0;
   try {
-    // Opened on a worker thread: the first frame does not wait for the sound device and the
-    // soundfont; the intro starts when they are ready.
+    // Opened on a worker thread once the first frame is painted: the window does not wait for
+    // the sound device and the soundfont (about 70 ms here), nor share the processor with
+    // them before it shows; the intro starts when they are ready.
     TAudioSystem audio(kSoundFont, AppDir + kMixerFileName, [&app](std::function<void()> Fn) {
       QMetaObject::invokeMethod(&app, std::move(Fn), Qt::QueuedConnection);
     });
-    audio.StartAsync();
+    TAfterFirstPaint startAudio([&audio] { audio.StartAsync(); });
     TMainWindowServices services;
     services.ExceptionHandler = globals.get();
     services.Dialogs = Hooks.Dialogs;
@@ -69,6 +86,7 @@ int RunProgram(int Argc, char** Argv, const std::string& AppDir, const TProgramH
     services.Music = &audio.Music();
     services.Mixer = &audio.Mixer();
     T_frm_main window(AppDir, &app.Identity(), *globals, services);
+    window.Image->installEventFilter(&startAudio);
     qtDialogs.SetParent(&window);
     if (Hooks.OnCreated) Hooks.OnCreated(window);
     window.show();

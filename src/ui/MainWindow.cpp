@@ -268,8 +268,17 @@ void T_frm_main::FormCreate() {
   cxEmail->setText(QString::fromLocal8Bit(FSettings.Email));
   act_create_levels_itemsExecute();
   FGame->LockInput();
-  // Told once the window stands, so the message shows over it.
-  Post(&T_frm_main::ReportIncompleteGameFolder);
+  // Checked once the first frame is painted (see eventFilter): told over the window, and the
+  // reading of some fifty files stays off the path to that frame.
+  Image->installEventFilter(this);
+}
+
+bool T_frm_main::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == Image && Event->type() == QEvent::Paint && !FFirstFramePainted) {
+    FFirstFramePainted = true;
+    Post(&T_frm_main::ReportIncompleteGameFolder);
+  }
+  return QWidget::eventFilter(Watched, Event);
 }
 
 void T_frm_main::ReportIncompleteGameFolder() {

@@ -139,7 +139,13 @@ struct TAudioSystem::TImpl {
 
     // Audio thread, under the device lock: the piece reached its end.
     void CheckEnd() {
-      if (!F.Player || !F.Playing || fluid_player_get_status(F.Player) != FLUID_PLAYER_DONE) return;
+      if (!F.Player || !F.Playing) return;
+      // The piece ends at its last tick; the player's own status waits some 3 s longer for
+      // every voice to die away, which would leave a gap in the loop.
+      const int total = fluid_player_get_total_ticks(F.Player);
+      const bool done = fluid_player_get_status(F.Player) == FLUID_PLAYER_DONE ||
+                        (total > 0 && fluid_player_get_current_tick(F.Player) >= total);
+      if (!done) return;
       F.Playing = false;
       F.AtEnd = true;
       const int generation = FGeneration.load();
@@ -271,6 +277,10 @@ struct TAudioSystem::TImpl {
     fluid_settings_setnum(Settings, "synth.gain", kSynthGain);
     // Driven by our rendering, so the player's time is the sound's time.
     fluid_settings_setstr(Settings, "player.timing-source", "sample");
+    // Only the samples of the instruments a piece selects are loaded, and our pieces use four
+    // tracks: a smaller synth in memory.
+    fluid_settings_setint(Settings, "synth.dynamic-sample-loading", 1);
+    fluid_settings_setint(Settings, "synth.polyphony", 64);
     Synth = new_fluid_synth(Settings);
     if (Synth && fluid_synth_sfload(Synth, SoundFontPath.c_str(), 1) == FLUID_FAILED) {
       delete_fluid_synth(Synth);
