@@ -51,6 +51,8 @@ TEST_F(Audio, TheIntroThenEachLevelsPieceLoopsAndAWinSilencesIt) {
 
 TEST_F(Audio, AMissingPieceIsToldOnceAndTheLevelStartsAnyway) {
   std::filesystem::remove(Folder.File("music/level01.mid"));
+  QCoreApplication::processEvents();  // the game folder's check has run: its report aside
+  Handler.Messages.clear();
   Key(Qt::Key_F5);
   ASSERT_EQ(Handler.Messages.size(), 1u);
   EXPECT_EQ(Handler.Messages[0],
