@@ -31,9 +31,11 @@ run_ctest() {
   failed=$((failed + bad))
 }
 
+# build DIR [CMAKE OPTIONS...]; TARGET=NAME builds only that target.
 build() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DTW_WERROR=ON "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
+  cmake -S . -B "$dir" -G Ninja -DTW_WERROR=ON "$@" >/dev/null &&
+    cmake --build "$dir" -j "$jobs" ${TARGET:+--target "$TARGET"}
 }
 
 echo "== release build"
@@ -46,6 +48,14 @@ export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 if build build/asan -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON -DTW_BUILD_BENCH=OFF; then
   run_ctest build/asan -LE slow
+else
+  failed=$((failed + 1))
+fi
+
+echo "== ThreadSanitizer build: the threaded code (the audio device and its threads)"
+if TARGET=tw_platform_tests build build/tsan -DCMAKE_BUILD_TYPE=Debug -DTW_TSAN=ON \
+     -DTW_BUILD_UI=OFF -DTW_BUILD_BENCH=OFF; then
+  TSAN_OPTIONS=halt_on_error=1 run_ctest build/tsan -R '^(AudioFixture|DiskOutput)\.'
 else
   failed=$((failed + 1))
 fi

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -23,22 +24,6 @@ constexpr std::size_t kMaxMixerFileBytes = 64u << 10;
 constexpr int kWaveChannel = 0;
 // FluidSynth's default gain (0.2) leaves the music some 20 dB under the sound effects.
 constexpr double kSynthGain = 0.8;
-
-// Holds SDL's lock of the audio device: the callback does not run meanwhile.
-class TAudioLock {
- public:
-  explicit TAudioLock(bool Open) : FOpen(Open) {
-    if (FOpen) SDL_LockAudio();
-  }
-  ~TAudioLock() {
-    if (FOpen) SDL_UnlockAudio();
-  }
-  TAudioLock(const TAudioLock&) = delete;
-  TAudioLock& operator=(const TAudioLock&) = delete;
-
- private:
-  bool FOpen;
-};
 
 }  // namespace
 
@@ -114,7 +99,7 @@ struct TAudioSystem::TImpl {
     void Pause() override {
       if (FMode != TMusicMode::Playing) return;
       Halt();
-      TAudioLock lock(F.DeviceOpen);
+      std::lock_guard lock(F.Lock);
       F.Silent = true;  // not even the reverb's tail while paused
       FMode = TMusicMode::Paused;
     }
@@ -137,7 +122,7 @@ struct TAudioSystem::TImpl {
       if (FMode == TMusicMode::Playing) Start(true);
     }
 
-    // Audio thread, under the device lock: the piece reached its end.
+    // Audio thread, under Lock: the piece reached its end.
     void CheckEnd() {
       if (!F.Player || !F.Playing) return;
       // The piece ends at its last tick; the player's own status waits some 3 s longer for
@@ -164,7 +149,7 @@ struct TAudioSystem::TImpl {
     }
     void CreatePlayer() {
       if (!F.Synth || FBytes.empty() || F.Player) return;
-      TAudioLock lock(F.DeviceOpen);
+      std::lock_guard lock(F.Lock);
       F.Player = new_fluid_player(F.Synth);
       if (F.Player && fluid_player_add_mem(F.Player, FBytes.data(), FBytes.size()) != FLUID_OK) {
         delete_fluid_player(F.Player);
@@ -174,7 +159,7 @@ struct TAudioSystem::TImpl {
     }
     void DestroyPlayer() {
       if (!F.Player) return;
-      TAudioLock lock(F.DeviceOpen);
+      std::lock_guard lock(F.Lock);
       fluid_player_stop(F.Player);
       delete_fluid_player(F.Player);
       F.Player = nullptr;
@@ -185,7 +170,7 @@ struct TAudioSystem::TImpl {
     // From the position, or (Rewind) from the start when the piece stands at its end.
     void Start(bool Rewind) {
       if (!F.Player) return;
-      TAudioLock lock(F.DeviceOpen);
+      std::lock_guard lock(F.Lock);
       if (Rewind && F.AtEnd) fluid_player_seek(F.Player, 0);
       F.AtEnd = false;
       fluid_player_play(F.Player);
@@ -194,7 +179,7 @@ struct TAudioSystem::TImpl {
     }
     void Halt() {
       if (!F.Player) return;
-      TAudioLock lock(F.DeviceOpen);
+      std::lock_guard lock(F.Lock);
       fluid_player_stop(F.Player);
       F.Playing = false;
       fluid_synth_all_sounds_off(F.Synth, -1);  // a pause is silent at once
@@ -313,12 +298,13 @@ struct TAudioSystem::TImpl {
     const TGain wave = State.Gain(kWaveLine);
     Mix_Volume(kWaveChannel, MIX_MAX_VOLUME);
     Mix_SetPanning(kWaveChannel, Uint8(wave.Left * 255.0 + 0.5), Uint8(wave.Right * 255.0 + 0.5));
-    TAudioLock lock(true);
+    std::lock_guard lock(Lock);
     MusicGain = State.Gain(kSynthLine);
   }
 
   static void RenderMusic(void* Self, Uint8* Stream, int Length) {
     auto& a = *static_cast<TImpl*>(Self);
+    std::lock_guard lock(a.Lock);
     const int frames = Length / 4;
     auto* samples = reinterpret_cast<std::int16_t*>(Stream);
     if (a.Silent) {
@@ -347,7 +333,9 @@ struct TAudioSystem::TImpl {
   std::function<void()> OnReady;
   fluid_settings_t* Settings = nullptr;
   fluid_synth_t* Synth = nullptr;
-  // Shared with the audio thread, under the device lock.
+  // Shared with the audio thread, under Lock (SDL's own device lock is skipped by some of its
+  // drivers, so it cannot be relied on).
+  std::mutex Lock;
   fluid_player_t* Player = nullptr;
   bool Playing = false;
   bool AtEnd = false;
