@@ -1,0 +1,141 @@
+#include "PathProtocol.h"
+
+#include <algorithm>
+
+namespace tw {
+namespace {
+
+bool IsSpaceOrControl(char C) {
+  const auto u = static_cast<unsigned char>(C);
+  return u >= 1 && u <= 32;
+}
+
+int HexDigit(char C) {
+  if (C >= '0' && C <= '9') return C - '0';
+  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string EncodeFormValue(std::string_view Value) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(Value.size());
+  for (char c : Value) {
+    const auto u = static_cast<unsigned char>(c);
+    const bool plain =
+        u >= 33 && u <= 128 && std::string_view("*#%<>[]").find(c) == std::string_view::npos;
+    if (plain) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    }
+  }
+  return out;
+}
+
+std::string DecodeFormValue(std::string_view Value) {
+  std::string out;
+  out.reserve(Value.size());
+  for (std::size_t i = 0; i < Value.size(); ++i) {
+    if (Value[i] == '%' && i + 2 < Value.size() && HexDigit(Value[i + 1]) >= 0 &&
+        HexDigit(Value[i + 2]) >= 0) {
+      out += char(HexDigit(Value[i + 1]) * 16 + HexDigit(Value[i + 2]));
+      i += 2;
+    } else {
+      out += Value[i];
+    }
+  }
+  return out;
+}
+
+std::string VerdictRequestBody(std::string_view LevelText, std::string_view MovesText,
+                               std::string_view Nick, std::string_view Email) {
+  std::string body = "level=";
+  body.append(EncodeFormValue(LevelText)).append("&moves=").append(EncodeFormValue(MovesText));
+  body.append("&nick=").append(EncodeFormValue(Nick)).append("&email=");
+  body.append(EncodeFormValue(Email));
+  return body;
+}
+
+std::vector<std::string> SplitCommaText(std::string_view Line) {
+  std::vector<std::string> fields;
+  std::size_t i = 0;
+  const std::size_t n = Line.size();
+  auto skip = [&] {
+    while (i < n && IsSpaceOrControl(Line[i])) ++i;
+  };
+  skip();
+  if (i == n) return fields;
+  for (;;) {
+    std::string field;
+    if (i < n && Line[i] == '"') {
+      ++i;
+      while (i < n) {
+        if (Line[i] == '"') {
+          if (i + 1 < n && Line[i + 1] == '"') {
+            field += '"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        field += Line[i++];
+      }
+    } else {
+      while (i < n && Line[i] != ',' && !IsSpaceOrControl(Line[i])) field += Line[i++];
+    }
+    fields.push_back(std::move(field));
+    skip();
+    if (i < n && Line[i] == ',') {
+      ++i;
+      if (i == n) {  // a comma that ends the line adds one more, empty, field
+        fields.emplace_back();
+        break;
+      }
+      skip();
+      continue;
+    }
+    if (i >= n) break;
+    // Anything else after a field starts the next one (a blank split an unquoted field).
+  }
+  return fields;
+}
+
+TVerdict EvaluateVerdict(std::string_view Reply) {
+  Reply = Reply.substr(0, std::min(Reply.size(), kMaxVerdictBytes));
+  const std::size_t zero = Reply.find('\0');
+  if (zero != std::string_view::npos) Reply = Reply.substr(0, zero);
+  TVerdict v;
+  if (Reply.empty()) return v;
+  const std::size_t end = Reply.find_first_of("\r\n");
+  const std::vector<std::string> fields =
+      SplitCommaText(Reply.substr(0, end == std::string_view::npos ? Reply.size() : end));
+  if (fields.size() == 3 && fields[1] == "1") {
+    v.Accepted = true;
+    v.Status = fields[0];
+    v.UploadUrl = fields[2];
+  }
+  return v;
+}
+
+std::string FormatVerdictLine(std::string_view Status, bool Accepted, std::string_view UploadUrl) {
+  std::string line = "\"";
+  for (char c : Status) {
+    if (c == '\r' || c == '\n' || c == '\0') c = ' ';  // one line
+    if (c == '"') line += '"';
+    line += c;
+  }
+  line.append("\",").append(Accepted ? "1" : "0").append(",");
+  for (char c : UploadUrl) {
+    if (!IsSpaceOrControl(c) && c != ',' && c != '\0') line += c;
+  }
+  return line + "\r\n";
+}
+
+}  // namespace tw
