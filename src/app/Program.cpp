@@ -7,11 +7,13 @@
 
 #include "Application.h"
 #include "AudioSystem.h"
+#include "CurlHttpClient.h"
 #include "Errors.h"
 #include "Globals.h"
 #include "MainWindow.h"
 #include "MixerState.h"
 #include "QtDialogs.h"
+#include "SendPath.h"
 
 namespace tw {
 namespace {
@@ -42,6 +44,8 @@ const std::string kSaveFailed = "The settings could not be saved.\n";
 }  // namespace
 
 int RunProgram(int Argc, char** Argv, const std::string& AppDir, const TProgramHooks& Hooks) {
+  const TCurlGlobal curl;  // before any thread
+  TCurlHttpClient http;
   std::unique_ptr<TGlobals> globals;
   std::string startError;
   try {
@@ -85,6 +89,7 @@ int RunProgram(int Argc, char** Argv, const std::string& AppDir, const TProgramH
     services.WavePlayer = &audio.WavePlayer();
     services.Music = &audio.Music();
     services.Mixer = &audio.Mixer();
+    services.Http = &http;
     T_frm_main window(AppDir, &app.Identity(), *globals, services);
     window.Image->installEventFilter(&startAudio);
     qtDialogs.SetParent(&window);
@@ -98,6 +103,10 @@ int RunProgram(int Argc, char** Argv, const std::string& AppDir, const TProgramH
   } catch (const std::exception& e) {
     globals->AppException(&app.Identity(), e);
   }
+
+  // A worker that still shares a path after a cancel is asked to stop and waited for, briefly:
+  // the program ends promptly and never while one of them uses what it frees.
+  TSendPath::EndAll(std::chrono::seconds(2));
 
   // Freed after the loop: this writes app.ini.
   Globals = nullptr;

@@ -127,11 +127,11 @@ void TLevelFlow::Completed() {
 }
 
 void TLevelFlow::ShowVictory(int Won) {
-  T_frmVictory dialog(
-      &F.Window, &F.WindowComponent, kVictoryCaption, ZeroPad(Won, 3),
-      ZeroPad(F.Game.MoveCount(), 6), F.Nick.text().toLocal8Bit().toStdString(),
-      F.Email.text().toLocal8Bit().toStdString(), *F.Game.Moves(),
-      {F.AppDir, F.Settings, F.Services.Dialogs, F.Services.Modal, F.Services.ExceptionHandler});
+  T_frmVictory dialog(&F.Window, &F.WindowComponent, kVictoryCaption, ZeroPad(Won, 3),
+                      ZeroPad(F.Game.MoveCount(), 6), F.Nick.text().toLocal8Bit().toStdString(),
+                      F.Email.text().toLocal8Bit().toStdString(), *F.Game.Moves(),
+                      {F.AppDir, F.Settings, F.Services.Dialogs, F.Services.Modal,
+                       F.Services.ExceptionHandler, F.Services.Http});
   if (Won < kLevelCount) {
     dialog.ShowCode(FProgress.Code(Won + 1));
     Unlock(Won + 1);

@@ -224,8 +224,9 @@ void T_frmVictory::cxOKClick() {
 void T_frmVictory::ShareMyPath() {
   std::unique_ptr<T_frmSendPath> sending;
   try {
-    sending = std::make_unique<T_frmSendPath>(this, this, kSendPathCaption, FLevelText, FMovesText,
-                                              FNick, FEmail, FRecording);
+    sending =
+        std::make_unique<T_frmSendPath>(this, this, kSendPathCaption, FLevelText, FMovesText, FNick,
+                                        FEmail, FRecording, TSendPathContext{FServices.Http});
     sending->ShowModal(FServices.Modal);
   } catch (const std::exception& e) {
     // The player hears of a failed delivery only here; without a dialog, its own error.

@@ -14,6 +14,7 @@
 #include "Dialogs.h"
 #include "ExceptionHandler.h"
 #include "Globals.h"
+#include "HttpClient.h"
 #include "MemoryStream.h"
 #include "ModalRunner.h"
 
@@ -40,6 +41,7 @@ struct TVictoryServices {
   IDialogs& Dialogs;
   IModalRunner& Modal;
   IExceptionHandler& ExceptionHandler;
+  IHttpClient& Http;
 };
 
 class TVictoryCaption;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QLabel>
 #include <deque>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "ModalRunner.h"
+#include "SendPathDialog.h"
 #include "VictoryDialog.h"
 
 namespace tw::test {
@@ -39,6 +42,13 @@ struct FakeModalRunner : IModalRunner {
       answer(D);
     } else if (auto* v = qobject_cast<T_frmVictory*>(&D)) {
       v->cxOK->click();
+    } else if (auto* s = qobject_cast<T_frmSendPath*>(&D)) {
+      // The sending dialog closes itself when its worker ends: wait for that, as its modal
+      // loop would.
+      QDeadlineTimer limit(20000);
+      while (s->Timer->isActive() && !limit.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+      }
     }
     return D.result();
   }

@@ -1,6 +1,8 @@
 // HTTP requests as path sharing makes them: blocking, on the caller's (worker) thread.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,17 +10,17 @@
 namespace tw {
 
 struct THttpReply {
-  bool Ok = false;  // a reply arrived (any status)
+  bool Ok = false;  // the request succeeded (a reply with a success status arrived)
   int Status = 0;
   std::string Body;   // at most the bytes the request allowed
-  std::string Error;  // why no reply arrived
+  std::string Error;  // why it failed
 };
 
 struct TMultipartFile {
   std::string FieldName;
+  std::string Path;      // the file whose bytes are sent
   std::string FileName;  // sent as the part's filename parameter, as given
   std::string ContentType;
-  std::string Bytes;
 };
 
 struct THttpRequest {
@@ -29,12 +31,16 @@ struct THttpRequest {
   std::string FormBody;
   std::vector<std::pair<std::string, std::string>> Parts;
   std::vector<TMultipartFile> Files;
-  std::size_t MaxReplyBytes = 64 * 1024;
+  std::size_t MaxReplyBytes = 64 * 1024;  // the rest of a reply is read and dropped
+  long ConnectTimeoutMs = 10000;          // a dead server never holds a worker for ever
+  long TimeoutMs = 60000;
+  const std::atomic<bool>* Abort = nullptr;  // set: the request ends as soon as it can
 };
 
 class IHttpClient {
  public:
   virtual ~IHttpClient() = default;
+  // Safe to call from several threads at once.
   virtual THttpReply Post(const THttpRequest& Request) = 0;
 };
 

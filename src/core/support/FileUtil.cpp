@@ -80,10 +80,19 @@ struct TAtomicTarget {
   std::string Template;
 };
 
-TAtomicTarget ResolveAtomicTarget(const std::string& Path) {
+TAtomicTarget ResolveAtomicTarget(const std::string& Path, TLinks Links = TLinks::Follow) {
   TAtomicTarget t;
   std::error_code ec;
   t.Target = Path;
+  if (Links == TLinks::Replace && std::filesystem::is_symlink(t.Target, ec)) {
+    // The link itself is replaced; what it points at is not looked at.
+    const std::filesystem::path folder =
+        t.Target.has_parent_path() ? t.Target.parent_path() : std::filesystem::path(".");
+    std::string name = ".";
+    name.append(t.Target.filename().string()).append(".XXXXXX");
+    t.Template = (folder / name).string();
+    return t;
+  }
   if (std::filesystem::is_symlink(t.Target, ec)) {
     const auto resolved = std::filesystem::weakly_canonical(t.Target, ec);
     if (!ec) t.Target = resolved;
@@ -130,8 +139,8 @@ bool IsStaleTemporaryOf(const std::string& Name, const std::string& FileName) {
   return Name.size() == prefix.size() + 6 && Name.compare(0, prefix.size(), prefix) == 0;
 }
 
-void WriteFileAtomically(const std::string& Path, std::string_view Bytes) {
-  TAtomicTarget t = ResolveAtomicTarget(Path);
+void WriteFileAtomically(const std::string& Path, std::string_view Bytes, TLinks Links) {
+  TAtomicTarget t = ResolveAtomicTarget(Path, Links);
   std::string& tmpl = t.Template;
   const auto& target = t.Target;
   auto fail = [&](const char* what) { ThrowWriteError(Path, what); };

@@ -21,7 +21,11 @@ bool WriteAll(int Fd, std::string_view Bytes);
 
 // Writes Bytes to Path through a new temporary file in the same folder that is then renamed
 // over it, so the old file stays whole if anything fails. Throws EProjectError naming Path.
-void WriteFileAtomically(const std::string& Path, std::string_view Bytes);
+// Links: Follow writes the file a link at Path names (a link the user made is kept); Replace
+// puts the new file in the link's place (a link planted at a predictable name is never followed).
+enum class TLinks { Follow, Replace };
+void WriteFileAtomically(const std::string& Path, std::string_view Bytes,
+                         TLinks Links = TLinks::Follow);
 
 // Throws what WriteFileAtomically would throw before writing: Path (or what a link there names)
 // is no regular file or is read-only, or no file can be made in its folder.

@@ -1,0 +1,125 @@
+#include "SendPath.h"
+
+#include <thread>
+
+#include "FileUtil.h"
+#include "PathProtocol.h"
+
+namespace tw {
+namespace {
+
+// The running workers, so that the program's end can stop and wait for them.
+struct TRegistry {
+  std::mutex Mutex;
+  std::condition_variable Changed;
+  int Running = 0;
+  std::atomic<bool> Abort{false};
+};
+
+TRegistry& Registry() {
+  static TRegistry registry;
+  return registry;
+}
+
+}  // namespace
+
+TSendPath::TSendPath(TSendPathJob Job, IHttpClient& Http) : F(std::move(Job)), FHttp(Http) {}
+
+std::shared_ptr<TSendPath> TSendPath::Create(TSendPathJob Job, IHttpClient& Http,
+                                             std::function<void(std::function<void()>)> Post,
+                                             std::function<void()> OnEnd) {
+  std::shared_ptr<TSendPath> worker(new TSendPath(std::move(Job), Http));
+  worker->FPost = std::move(Post);
+  worker->FOnEnd = std::move(OnEnd);
+  {
+    std::lock_guard lock(Registry().Mutex);
+    ++Registry().Running;
+  }
+  std::thread([self = worker] {
+    self->Execute();
+    std::function<void()> onEnd;
+    {
+      std::lock_guard lock(self->FMutex);
+      onEnd = std::move(self->FOnEnd);
+    }
+    if (onEnd) self->FPost(std::move(onEnd));
+    std::lock_guard lock(Registry().Mutex);
+    --Registry().Running;
+    Registry().Changed.notify_all();
+  }).detach();
+  return worker;
+}
+
+std::string TSendPath::StatusMessage() const {
+  std::lock_guard lock(FMutex);
+  return FStatusMessage;
+}
+
+void TSendPath::Disconnect() {
+  std::lock_guard lock(FMutex);
+  FOnEnd = nullptr;
+}
+
+void TSendPath::SetStatus(std::string Text) {
+  std::lock_guard lock(FMutex);
+  FStatusMessage = std::move(Text);
+}
+
+bool TSendPath::EndAll(std::chrono::milliseconds Limit) {
+  TRegistry& r = Registry();
+  r.Abort = true;
+  std::unique_lock lock(r.Mutex);
+  const bool none = r.Changed.wait_for(lock, Limit, [&] { return r.Running == 0; });
+  if (none) r.Abort = false;  // nothing left to stop: later workers run as usual
+  return none;
+}
+
+int TSendPath::Running() {
+  std::lock_guard lock(Registry().Mutex);
+  return Registry().Running;
+}
+
+THttpRequest TSendPath::Request(const std::string& Url) const {
+  THttpRequest r;
+  r.Url = Url;
+  r.MaxReplyBytes = kMaxVerdictBytes;
+  r.ConnectTimeoutMs = F.ConnectTimeoutMs;
+  r.TimeoutMs = F.TimeoutMs;
+  r.Abort = &Registry().Abort;
+  return r;
+}
+
+void TSendPath::Execute() {
+  try {
+    THttpRequest request = Request(F.ShareUrl);
+    request.FormBody = VerdictRequestBody(F.LevelText, F.MovesText, F.Nick, F.Email);
+    const THttpReply reply = FHttp.Post(request);
+    if (!reply.Ok) SetStatus(kPostErrorPrefix + reply.Error);
+    const TVerdict verdict = EvaluateVerdict(reply.Body);
+    if (!verdict.Accepted) {
+      SetStatus(kNoResults);
+      return;
+    }
+    SetStatus(verdict.Status);
+    SendFile(verdict.UploadUrl);
+  } catch (const std::exception& e) {
+    SetStatus(kSendFileFailed + std::string(e.what()));
+  }
+}
+
+void TSendPath::SendFile(const std::string& UploadUrl) {
+  const std::string path = F.TempDir + F.MovesText + kUploadExtension;
+  // A private file renamed into place: a link planted at the predictable name is replaced,
+  // never followed. A failure here is the 11000 text of Execute.
+  WriteFileAtomically(
+      path, std::string_view(reinterpret_cast<const char*>(F.Recording.data()), F.Recording.size()),
+      TLinks::Replace);
+  THttpRequest request = Request(UploadUrl);
+  request.Headers = {{"userfile", path}};
+  request.Parts = {{"level", F.LevelText}};
+  request.Files = {{"userfile", path, path, kUploadContentType}};
+  const THttpReply reply = FHttp.Post(request);
+  if (!reply.Ok) SetStatus(kSendingFileFailed + reply.Error);
+}
+
+}  // namespace tw

@@ -1,0 +1,66 @@
+// The path-sharing worker: posts the won level's result, and when the service accepts it,
+// uploads the recording. It runs once on a thread of its own, works on its own copies of
+// everything it reads, and ends itself; its end reaches the GUI thread through a queued call.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "HttpClient.h"
+
+namespace tw {
+
+struct TSendPathJob {
+  std::string LevelText;
+  std::string MovesText;
+  std::string Nick;
+  std::string Email;
+  std::string TempDir;                  // ends in "/"
+  std::vector<std::uint8_t> Recording;  // a copy: the window may start the next level meanwhile
+  std::string ShareUrl;
+  long ConnectTimeoutMs = 10000;
+  long TimeoutMs = 60000;
+};
+
+class TSendPath : public std::enable_shared_from_this<TSendPath> {
+ public:
+  // Starts the worker. OnEnd is connected before the thread starts; Post runs it on the GUI
+  // thread. The worker keeps itself alive until it has finished.
+  static std::shared_ptr<TSendPath> Create(TSendPathJob Job, IHttpClient& Http,
+                                           std::function<void(std::function<void()>)> Post,
+                                           std::function<void()> OnEnd);
+
+  // Safe to read while the worker runs.
+  std::string StatusMessage() const;
+  // Accepted and ignored: a started worker runs both steps to their end.
+  void Terminate() {}
+  // The end is no longer reported (the dialog has stopped following).
+  void Disconnect();
+
+  // At program exit: asks every running worker to stop its transfers and waits for them, at
+  // most Limit; true when none is left.
+  static bool EndAll(std::chrono::milliseconds Limit);
+  static int Running();
+
+ private:
+  TSendPath(TSendPathJob Job, IHttpClient& Http);
+  void Execute();
+  void SendFile(const std::string& UploadUrl);
+  void SetStatus(std::string Text);
+  THttpRequest Request(const std::string& Url) const;
+
+  TSendPathJob F;
+  IHttpClient& FHttp;
+  std::function<void(std::function<void()>)> FPost;
+  mutable std::mutex FMutex;
+  std::string FStatusMessage;
+  std::function<void()> FOnEnd;
+};
+
+}  // namespace tw
