@@ -52,10 +52,10 @@ else
   failed=$((failed + 1))
 fi
 
-echo "== ThreadSanitizer build: the threaded code (the audio device and its threads)"
+echo "== ThreadSanitizer build: the threaded code (the audio device, the path-sharing worker)"
 if TARGET=tw_platform_tests build build/tsan -DCMAKE_BUILD_TYPE=Debug -DTW_TSAN=ON \
      -DTW_BUILD_UI=OFF -DTW_BUILD_BENCH=OFF; then
-  TSAN_OPTIONS=halt_on_error=1 run_ctest build/tsan -R '^(AudioFixture|DiskOutput)\.'
+  TSAN_OPTIONS=halt_on_error=1 run_ctest build/tsan -R '^(AudioFixture|DiskOutput|SharingWorker)\.'
 else
   failed=$((failed + 1))
 fi

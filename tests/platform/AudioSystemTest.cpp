@@ -15,6 +15,7 @@
 
 #include "AudioSystem.h"
 #include "MixerState.h"
+#include "PostQueue.h"
 #include "TestUtil.h"
 
 using namespace tw;
@@ -23,36 +24,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const std::string kData = std::string(TW_SOURCE_DIR) + "/data/";
-
-// The GUI thread's queue, pumped by the test.
-class TQueue {
- public:
-  TPoster Poster() {
-    return [this](std::function<void()> Fn) {
-      std::lock_guard lock(FMutex);
-      FItems.push_back(std::move(Fn));
-      FReady.notify_one();
-    };
-  }
-  // Runs what arrives until Done() or the time is up.
-  bool RunUntil(const std::function<bool()>& Done, std::chrono::milliseconds Limit = 10s) {
-    const auto end = std::chrono::steady_clock::now() + Limit;
-    while (!Done()) {
-      std::unique_lock lock(FMutex);
-      if (!FReady.wait_until(lock, end, [&] { return !FItems.empty(); })) return Done();
-      auto fn = std::move(FItems.front());
-      FItems.pop_front();
-      lock.unlock();
-      fn();
-    }
-    return true;
-  }
-
- private:
-  std::mutex FMutex;
-  std::condition_variable FReady;
-  std::deque<std::function<void()>> FItems;
-};
 
 // One short note: a piece of about a tenth of a second.
 std::string ShortPiece() {
@@ -64,7 +35,7 @@ std::string ShortPiece() {
 
 struct AudioFixture : ::testing::Test {
   test::TempDir Dir;
-  TQueue Queue;
+  test::TQueue Queue;
   std::unique_ptr<TAudioSystem> Audio;
   std::vector<TMusicNotify> Notified;
   void Start() {
