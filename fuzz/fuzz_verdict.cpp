@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const TVerdict v = EvaluateVerdict(reply);
   if (v.Accepted) {
     const TVerdict again = EvaluateVerdict(FormatVerdictLine(v.Status, true, v.UploadUrl));
-    if (!again.Accepted || again.Status != v.Status) std::abort();
+    if (!again.Accepted || again.Status != v.Status || again.UploadUrl != v.UploadUrl) std::abort();
   }
   if (DecodeFormValue(EncodeFormValue(reply)) != reply) std::abort();
   return 0;

@@ -17,8 +17,9 @@ struct TRegistry {
 };
 
 TRegistry& Registry() {
-  static TRegistry registry;
-  return registry;
+  // Never destroyed: a worker may still be leaving it while the process ends.
+  static TRegistry* const registry = new TRegistry;
+  return *registry;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "Application.h"
+#include "Icons.h"
 
 #ifndef TW_SHARE_URL
 #define TW_SHARE_URL "http://127.0.0.1:8480/share"
@@ -62,6 +63,8 @@ T_frmSendPath::T_frmSendPath(QWidget* Owner, const TComponent* OwnerComponent,
   btnCancel = new QPushButton("&Cancel", this);
   btnCancel->setObjectName("btnCancel");
   btnCancel->setGeometry(315, 54, 75, 25);
+  // One picture, drawn by Qt in its normal and disabled states.
+  btnCancel->setIcon(QIcon(QPixmap::fromImage(DrawGameIcon("close", 16))));
   Timer = new QTimer(this);
   Timer->setObjectName("Timer");
   Timer->setInterval(100);

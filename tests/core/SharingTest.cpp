@@ -64,6 +64,7 @@ TEST(Sharing, VerdictLinesRoundTrip) {
   } table[] = {{"Thanks", true, "http://127.0.0.1:8480/upload/ab"},
                {"Level 3: thanks, Ann \"the pusher\"!", true, "http://x/y?a=1&b=2"},
                {"", true, ""},
+               {"quotes in the address", true, "http://x/\"a\"b,c d"},
                {"Refused: moves of 7 digits", false, "-"}};
   for (const auto& t : table) {
     const TVerdict v = EvaluateVerdict(FormatVerdictLine(t.Status, t.Accepted, t.Url));

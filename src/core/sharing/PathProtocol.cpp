@@ -125,17 +125,18 @@ TVerdict EvaluateVerdict(std::string_view Reply) {
 }
 
 std::string FormatVerdictLine(std::string_view Status, bool Accepted, std::string_view UploadUrl) {
-  std::string line = "\"";
-  for (char c : Status) {
-    if (c == '\r' || c == '\n' || c == '\0') c = ' ';  // one line
-    if (c == '"') line += '"';
-    line += c;
-  }
-  line.append("\",").append(Accepted ? "1" : "0").append(",");
-  for (char c : UploadUrl) {
-    if (!IsSpaceOrControl(c) && c != ',' && c != '\0') line += c;
-  }
-  return line + "\r\n";
+  // Both texts quoted (quotes doubled), so blanks, commas and quotes in them survive; line
+  // breaks and zero bytes would end the line and become blanks.
+  auto quoted = [](std::string_view Text) {
+    std::string out = "\"";
+    for (char c : Text) {
+      if (c == '\r' || c == '\n' || c == '\0') c = ' ';
+      if (c == '"') out += '"';
+      out += c;
+    }
+    return out + "\"";
+  };
+  return quoted(Status) + (Accepted ? ",1," : ",0,") + quoted(UploadUrl) + "\r\n";
 }
 
 }  // namespace tw
