@@ -25,7 +25,7 @@ int LevelItemTag(const QAction* Item) {
   return Item->data().toInt();
 }
 
-TLevelFlow::TLevelFlow(TParts Parts) : F(std::move(Parts)) {}
+TLevelFlow::TLevelFlow(TParts Parts) : F(std::move(Parts)), FStart(F.PostStart) {}
 
 void TLevelFlow::CreateLevelItems(QObject* Owner) {
   auto* group = new QActionGroup(Owner);  // one level item down at a time
@@ -64,23 +64,10 @@ void TLevelFlow::ChangeLevel(QAction* Sender) {
 }
 
 void TLevelFlow::Start() {
-  // The start lets queued messages run; a start among them (a queued F5, a win) waits until
-  // this one has finished, instead of nesting one start in another without end.
-  if (FStarting) {
-    FStartPending = true;
-    return;
-  }
-  FStarting = true;
-  struct TDone {
-    TLevelFlow& Flow;
-    ~TDone() {
-      Flow.FStarting = false;
-      if (Flow.FStartPending) {
-        Flow.FStartPending = false;
-        Flow.F.PostStart();
-      }
-    }
-  } done{*this};
+  FStart.Run([this] { StartNow(); });
+}
+
+void TLevelFlow::StartNow() {
   if (!F.Intro.isHidden()) F.Intro.hide();
   ProcessMessages();
   // Music that cannot play is told, and the level starts all the same: without this a missing

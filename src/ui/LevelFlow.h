@@ -15,6 +15,7 @@
 #include "Globals.h"
 #include "IntroLabel.h"
 #include "LevelProgress.h"
+#include "SerialStep.h"
 #include "StatusBar.h"
 #include "VictoryDialog.h"
 #include "WindowServices.h"
@@ -75,9 +76,10 @@ class TLevelFlow {
   void GameWon();
   void LoadFinishSound(const char* File);
 
+  void StartNow();
+
   TParts F;
-  bool FStarting = false;
-  bool FStartPending = false;
+  TSerialStep FStart;  // a start asked for during a start waits for it
   TLevelProgress FProgress;
   std::vector<QAction*> FItems;
   std::vector<std::uint8_t> FFinishSound;

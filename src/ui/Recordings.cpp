@@ -28,7 +28,7 @@ TRecordings::TRecordings(TGame& Game, TServices& Services, QTimer& ReplayTimer,
       FServices(Services),
       FTimer(ReplayTimer),
       FKeyDown(std::move(KeyDown)),
-      FPostTick(std::move(PostTick)) {}
+      FTick(std::move(PostTick)) {}
 
 void TRecordings::Save() {
   if (!FGame.Moves()) {
@@ -51,22 +51,10 @@ void TRecordings::Open() {
 }
 
 void TRecordings::ReplayTick() {
-  // A tick that arrives while one runs (its messages are processed) waits for it to finish.
-  if (FTicking) {
-    FTickPending = true;
-    return;
-  }
-  FTicking = true;
-  struct TDone {
-    TRecordings& R;
-    ~TDone() {
-      R.FTicking = false;
-      if (R.FTickPending) {
-        R.FTickPending = false;
-        R.FPostTick();
-      }
-    }
-  } done{*this};
+  FTick.Run([this] { TickNow(); });
+}
+
+void TRecordings::TickNow() {
   // The whole tick counts as replaying, the messages processed around the key included.
   TReplayScope replaying(FGame);
   std::uint8_t byte = 0;

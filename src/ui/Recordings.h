@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "Game.h"
+#include "SerialStep.h"
 #include "WindowServices.h"
 
 namespace tw {
@@ -26,13 +27,13 @@ class TRecordings {
   void ReplayTick();
 
  private:
+  void TickNow();
+
   TGame& FGame;
   TServices& FServices;
   QTimer& FTimer;
   std::function<void(std::uint16_t&)> FKeyDown;
-  std::function<void()> FPostTick;
-  bool FTicking = false;
-  bool FTickPending = false;
+  TSerialStep FTick;  // a tick that arrives during a tick waits for it
 };
 
 }  // namespace tw
