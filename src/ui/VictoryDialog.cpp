@@ -48,6 +48,14 @@ QLabel* NewLabel(QWidget* Parent, const char* Name, const QString& Text, const Q
   return l;
 }
 
+// Fills a widget top to bottom from one colour to another.
+void FillGradient(QPainter& P, const QWidget& W, const QColor& Top, const QColor& Bottom) {
+  QLinearGradient g(0, 0, 0, W.height());
+  g.setColorAt(0, Top);
+  g.setColorAt(1, Bottom);
+  P.fillRect(W.rect(), g);
+}
+
 // The page under the caption strip: a soft gradient, as the ribbon's groups have.
 class TVictoryPanel : public QWidget {
  public:
@@ -56,10 +64,7 @@ class TVictoryPanel : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    QLinearGradient g(0, 0, 0, height());
-    g.setColorAt(0, kColours.PanelTop);
-    g.setColorAt(1, kColours.PanelBottom);
-    p.fillRect(rect(), g);
+    FillGradient(p, *this, kColours.PanelTop, kColours.PanelBottom);
   }
 };
 
@@ -75,10 +80,7 @@ class TVictoryCaption : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    QLinearGradient g(0, 0, 0, height());
-    g.setColorAt(0, kColours.CaptionTop);
-    g.setColorAt(1, kColours.CaptionBottom);
-    p.fillRect(rect(), g);
+    FillGradient(p, *this, kColours.CaptionTop, kColours.CaptionBottom);
     p.setPen(kColours.Line);
     p.drawLine(0, height() - 1, width(), height() - 1);
     p.setPen(kColours.CaptionText);
