@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "AfterFirstPaint.h"
 #include "Application.h"
 #include "AudioSystem.h"
 #include "CurlHttpClient.h"
@@ -23,21 +24,6 @@ void ReportFatal(IDialogs& Dialogs, const std::string& Text) {
   std::fprintf(stderr, "tollywinder: %s\n", Text.c_str());
   Dialogs.MessageDlg(Text, TMsgDlgType::mtError, mbOK, 0);
 }
-
-// Runs a function once, after the watched widget's first paint.
-class TAfterFirstPaint : public QObject {
- public:
-  explicit TAfterFirstPaint(std::function<void()> Then) : FThen(std::move(Then)) {}
-  bool eventFilter(QObject* Watched, QEvent* Event) override {
-    if (Event->type() == QEvent::Paint && FThen) {
-      QTimer::singleShot(0, this, std::exchange(FThen, nullptr));
-    }
-    return QObject::eventFilter(Watched, Event);
-  }
-
- private:
-  std::function<void()> FThen;
-};
 
 const std::string kSaveFailed = "The settings could not be saved.\n";
 
@@ -82,7 +68,7 @@ int RunProgram(int Argc, char** Argv, const std::string& AppDir, const TProgramH
     TAudioSystem audio(kSoundFont, AppDir + kMixerFileName, [&app](std::function<void()> Fn) {
       QMetaObject::invokeMethod(&app, std::move(Fn), Qt::QueuedConnection);
     });
-    TAfterFirstPaint startAudio([&audio] { audio.StartAsync(); });
+
     TMainWindowServices services;
     services.ExceptionHandler = globals.get();
     services.Dialogs = Hooks.Dialogs;
@@ -91,7 +77,7 @@ int RunProgram(int Argc, char** Argv, const std::string& AppDir, const TProgramH
     services.Mixer = &audio.Mixer();
     services.Http = &http;
     T_frm_main window(AppDir, &app.Identity(), *globals, services);
-    window.Image->installEventFilter(&startAudio);
+    const TAfterFirstPaint startAudio(window.Image, [&audio] { audio.StartAsync(); });
     qtDialogs.SetParent(&window);
     if (Hooks.OnCreated) Hooks.OnCreated(window);
     window.show();

@@ -122,25 +122,25 @@ void TAudioFlow::SetupDevices() {
   MusicDeviceChanged();
 }
 
-bool TAudioFlow::DeviceChanged(QComboBox& Combo, TTrackBar& Bar, bool& BarSet, bool MustExist,
+void TAudioFlow::DeviceChanged(QComboBox& Combo, TTrackBar& Bar, bool& BarSet, bool MustExist,
                                std::string& Device, std::int32_t& Volume) {
-  if (FUpdatingDevices) return false;
+  if (FUpdatingDevices) return;
   const QString name = Combo.currentText();
   const int index = IndexOf(Combo, name);
-  if (index == -1 && MustExist) return false;
+  if (index == -1 && MustExist) return;
   const TLineVolume v = F.Services.Mixer.Volume(index == -1 ? kMasterLine : index);
-  if (v.Disabled) return false;
-  // A track bar that holds no value yet, or another one, runs its volume change.
-  const bool changes = !BarSet || Bar.value() != v.Left;
+  if (v.Disabled) return;
+  // A new value runs the volume change through the track bar's signal; a track bar that held
+  // no value yet runs it even for the value it shows.
+  const bool first = !BarSet;
   BarSet = true;
   if (Bar.value() != v.Left) {
-    Bar.setValue(v.Left);  // runs the volume change through the track bar's signal
-  } else if (changes) {
+    Bar.setValue(v.Left);
+  } else if (first) {
     VolumeChanged(Combo, Bar);
   }
   Device = name.toLocal8Bit().toStdString();
   Volume = v.Left;
-  return true;
 }
 
 void TAudioFlow::SoundDeviceChanged() {

@@ -35,8 +35,6 @@ class TAudioFlow {
   };
   explicit TAudioFlow(TParts Parts);
 
-  const std::string& MusicFile() const { return FMusicFile; }
-
   // The music steps of window creation, the level start and the win.
   void IntroOpen();
   void IntroPlay();
@@ -57,8 +55,8 @@ class TAudioFlow {
 
  private:
   void OpenMusic(const std::string& Relative);
-  // Shows the chosen line's volume on the track bar; false when the line is not taken.
-  bool DeviceChanged(QComboBox& Combo, TTrackBar& Bar, bool& BarSet, bool MustExist,
+  // Shows the chosen line's volume on the track bar and remembers the line, when it is taken.
+  void DeviceChanged(QComboBox& Combo, TTrackBar& Bar, bool& BarSet, bool MustExist,
                      std::string& Device, std::int32_t& Volume);
   void VolumeChanged(const QComboBox& Combo, const TTrackBar& Bar);
 

@@ -67,7 +67,6 @@ class TLevelFlow {
   void Completed();
   // The level-finished sound, read once at window creation; a missing file leaves it empty.
   void LoadFinishSound() { LoadFinishSound("sound/finish-level.wav"); }
-  const std::vector<std::uint8_t>& FinishSound() const { return FFinishSound; }
 
  private:
   void Unlock(int Level);

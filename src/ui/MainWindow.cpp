@@ -8,6 +8,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 
+#include "AfterFirstPaint.h"
 #include "Application.h"
 #include "AudioFlow.h"
 #include "Errors.h"
@@ -268,17 +269,10 @@ void T_frm_main::FormCreate() {
   cxEmail->setText(QString::fromLocal8Bit(FSettings.Email));
   act_create_levels_itemsExecute();
   FGame->LockInput();
-  // Checked once the first frame is painted (see eventFilter): told over the window, and the
-  // reading of some fifty files stays off the path to that frame.
-  Image->installEventFilter(this);
-}
-
-bool T_frm_main::eventFilter(QObject* Watched, QEvent* Event) {
-  if (Watched == Image && Event->type() == QEvent::Paint && !FFirstFramePainted) {
-    FFirstFramePainted = true;
-    Post(&T_frm_main::ReportIncompleteGameFolder);
-  }
-  return QWidget::eventFilter(Watched, Event);
+  // Checked once the first frame is painted: told over the window, and the reading of some
+  // fifty files stays off the path to that frame.
+  new TAfterFirstPaint(
+      Image, [this] { Run([this] { ReportIncompleteGameFolder(); }); }, this);
 }
 
 void T_frm_main::ReportIncompleteGameFolder() {

@@ -86,7 +86,6 @@ class T_frm_main : public QWidget, public TComponent {
   void closeEvent(QCloseEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
   void changeEvent(QEvent* Event) override;
-  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
   friend struct TMainWindowProbe;  // the tests' view of the state behind the window
@@ -121,7 +120,6 @@ class T_frm_main : public QWidget, public TComponent {
   std::unique_ptr<TLevelFlow> FLevelFlow;
   std::unique_ptr<TRecordings> FRecordings;
   bool FCentred = false;
-  bool FFirstFramePainted = false;
 };
 
 }  // namespace tw

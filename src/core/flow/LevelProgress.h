@@ -26,7 +26,6 @@ class TLevelProgress {
 
   // The code of a level (empty for level 1 and out of range).
   const std::string& Code(int Level) const;
-  const TLevelCodes& Codes() const { return FCodes; }
 
   // The level that follows a won one: the next, and level 1 after the last.
   static int NextAfter(int Level) { return Level >= 1 && Level < kLevelCount ? Level + 1 : 1; }

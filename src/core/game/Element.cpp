@@ -166,13 +166,8 @@ const TSprite* TTollywinder::PaintImage() const {
   return &FImages[std::size_t(index)];
 }
 
-TBox::TBox(IElementHost* Owner, const std::string& FileName, int X, int Y, int OffsetX, int OffsetY,
-           TColor TransparentColor)
-    : TElement(Owner, FileName, X, Y, OffsetX, OffsetY), FTransparentColor(TransparentColor) {}
-
-TBox::TBox(IElementHost* Owner, const TBoxLook& Look, int X, int Y, int OffsetX, int OffsetY,
-           TColor TransparentColor)
-    : TElement(Owner, Look.Bitmap, X, Y, OffsetX, OffsetY), FTransparentColor(TransparentColor) {
+TBox::TBox(IElementHost* Owner, const TBoxLook& Look, int X, int Y, int OffsetX, int OffsetY)
+    : TElement(Owner, Look.Bitmap, X, Y, OffsetX, OffsetY) {
   FSprite = Look.Sprite;
   if (Look.Sound) SetSound(Look.Sound, Look.SoundFile);
 }
@@ -183,9 +178,7 @@ void TBox::Push(int X, int Y, bool Silent) {
 }
 
 const TSprite* TBox::PaintImage() const {
-  if (!FBitmap) return nullptr;
-  if (!FSprite) FSprite = std::make_shared<const TSprite>(MakeSprite(*FBitmap, FTransparentColor));
-  return FSprite->Empty() ? nullptr : FSprite.get();
+  return FSprite && !FSprite->Empty() ? FSprite.get() : nullptr;
 }
 
 }  // namespace tw

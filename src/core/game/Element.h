@@ -133,20 +133,13 @@ class TTollywinder : public TElement {
   std::array<TSprite, 4> FImages;  // left, up, right, down; the mask colour transparent
 };
 
+// A box: it paints the level's box look, whose sprite has the transparent colour cleared.
 class TBox : public TElement {
  public:
-  TBox(IElementHost* Owner, const std::string& FileName, int X, int Y, int OffsetX, int OffsetY,
-       TColor TransparentColor);
-  // A box with a look shared by the level's boxes.
-  TBox(IElementHost* Owner, const TBoxLook& Look, int X, int Y, int OffsetX, int OffsetY,
-       TColor TransparentColor);
+  TBox(IElementHost* Owner, const TBoxLook& Look, int X, int Y, int OffsetX, int OffsetY);
 
   void Push(int X, int Y, bool Silent);
   const TSprite* PaintImage() const override;
-  TColor TransparentColor() const { return FTransparentColor; }
-
- private:
-  TColor FTransparentColor;
 };
 
 }  // namespace tw

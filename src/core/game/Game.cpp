@@ -47,8 +47,7 @@ void TGame::FreeFigures() {
 }
 
 void TGame::AddBox(int X, int Y) {
-  FBoxes.push_back(
-      std::make_unique<TBox>(this, FBoxLook, X, Y, ImageLeft(), ImageTop(), FloorColor));
+  FBoxes.push_back(std::make_unique<TBox>(this, FBoxLook, X, Y, ImageLeft(), ImageTop()));
 }
 
 void TGame::ApplyChar(char Ch, int X, int Y, const TBitmap& WallTile, const TBitmap& TargetTile) {

@@ -98,9 +98,7 @@ struct TAudioSystem::TImpl {
     }
     void Pause() override {
       if (FMode != TMusicMode::Playing) return;
-      Halt();
-      std::lock_guard lock(F.Lock);
-      F.Silent = true;  // not even the reverb's tail while paused
+      Halt(true);  // not even the reverb's tail while paused
       FMode = TMusicMode::Paused;
     }
     void Resume() override {
@@ -177,12 +175,14 @@ struct TAudioSystem::TImpl {
       F.Playing = true;
       F.Silent = false;
     }
-    void Halt() {
+    // Stops the piece where it is and its notes at once; Silence also mutes what still rings.
+    void Halt(bool Silence = false) {
       if (!F.Player) return;
       std::lock_guard lock(F.Lock);
       fluid_player_stop(F.Player);
       F.Playing = false;
-      fluid_synth_all_sounds_off(F.Synth, -1);  // a pause is silent at once
+      F.Silent = Silence;
+      fluid_synth_all_sounds_off(F.Synth, -1);
     }
 
     TImpl& F;
@@ -290,7 +290,6 @@ struct TAudioSystem::TImpl {
       if (Synth && Channels == 2) Mix_HookMusic(&RenderMusic, this);
     }
     Music->DeviceReady();
-    if (OnReady) OnReady();
   }
 
   void ApplyGains() {
@@ -330,7 +329,6 @@ struct TAudioSystem::TImpl {
   bool DeviceOpen = false;
   int Channels = 2;
   std::string DriverName;
-  std::function<void()> OnReady;
   fluid_settings_t* Settings = nullptr;
   fluid_synth_t* Synth = nullptr;
   // Shared with the audio thread, under Lock (SDL's own device lock is skipped by some of its
@@ -363,10 +361,6 @@ void TAudioSystem::StartAsync() {
 void TAudioSystem::StartNow() {
   F->OpenDevice();
   F->Ready();
-}
-
-void TAudioSystem::SetOnReady(std::function<void()> Handler) {
-  F->OnReady = std::move(Handler);
 }
 
 bool TAudioSystem::Ready() const {

@@ -36,8 +36,6 @@ class TAudioSystem {
   void StartAsync();
   // The same, on the calling thread.
   void StartNow();
-  // Called on the GUI thread once the device is open (after StartAsync or StartNow).
-  void SetOnReady(std::function<void()> Handler);
   bool Ready() const;
   // The driver SDL opened ("dummy" when there was no sound device), once ready.
   std::string Driver() const;
