@@ -6,9 +6,11 @@
 #include <utility>
 
 #include "AfterFirstPaint.h"
+#include "Appearance.h"
 #include "Application.h"
 #include "AudioSystem.h"
 #include "CurlHttpClient.h"
+#include "DesktopShell.h"
 #include "Errors.h"
 #include "Globals.h"
 #include "MainWindow.h"
@@ -42,6 +44,10 @@ int RunProgram(int Argc, char** Argv, const std::string& AppDir, const TProgramH
 
   TApplication app(Argc, Argv);
   QtDialogs qtDialogs;
+  TDesktopShell shell;
+  qtDialogs.SetHelp([&shell, &AppDir](int HelpContext) {
+    shell.OpenUrl(HelpPageUrl(AppDir, HelpContext).toString().toStdString());
+  });
   IDialogs& dialogs = Hooks.Dialogs ? *Hooks.Dialogs : qtDialogs;
   if (!globals) {
     ReportFatal(dialogs,
@@ -76,6 +82,7 @@ int RunProgram(int Argc, char** Argv, const std::string& AppDir, const TProgramH
     services.Music = &audio.Music();
     services.Mixer = &audio.Mixer();
     services.Http = &http;
+    services.Shell = &shell;
     T_frm_main window(AppDir, &app.Identity(), *globals, services);
     const TAfterFirstPaint startAudio(window.Image, [&audio] { audio.StartAsync(); });
     qtDialogs.SetParent(&window);

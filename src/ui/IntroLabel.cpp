@@ -11,6 +11,9 @@ constexpr int kDepth = 6;         // pixels of extrusion, before scaling
 // glyph cache; they are drawn at this size and the picture is scaled to the 75-pixel height.
 constexpr int kDrawnSize = 60;
 constexpr double kScale = 75.0 / kDrawnSize;
+// The label's own red, the same in every skin: it stands on the board, not on the chrome.
+constexpr QRgb kFaceTop = 0xff463c, kFaceBottom = 0xcd0000;
+constexpr int kExtrusionRed = 90, kExtrusionStep = 8;
 
 }  // namespace
 
@@ -37,12 +40,12 @@ void TIntroLabel::paintEvent(QPaintEvent*) {
     QPainter p(&FImage);
     p.setFont(FFont);
     for (int d = kDepth; d >= 1; --d) {  // the extrusion: dark red copies stepping down-right
-      p.setPen(QColor(90 + 8 * (kDepth - d), 0, 0));
+      p.setPen(QColor(kExtrusionRed + kExtrusionStep * (kDepth - d), 0, 0));
       p.drawText(d, m.ascent() + d, FCaption);
     }
     QLinearGradient face(0, 0, 0, m.height());
-    face.setColorAt(0, QColor(255, 70, 60));
-    face.setColorAt(1, QColor(205, 0, 0));
+    face.setColorAt(0, QColor(kFaceTop));
+    face.setColorAt(1, QColor(kFaceBottom));
     p.setPen(QPen(QBrush(face), 1));
     p.drawText(0, m.ascent(), FCaption);
   }

@@ -1,14 +1,17 @@
 #include "MainWindow.h"
 
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 
 #include "AfterFirstPaint.h"
+#include "Appearance.h"
 #include "Application.h"
 #include "AudioFlow.h"
 #include "Errors.h"
@@ -25,7 +28,34 @@ const char* kEmailMask =
     "[0-9_a-zA-Z]([0-9_a-zA-Z]*|[0-9_.a-zA-Z]*)[0-9a-zA-Z]+\\@[0-9_a-zA-Z]+([0-9_a-zA-Z]*|[0-9_.a-"
     "zA-Z]*)[0-9_a-zA-Z]{2,}";
 
+// The window's thin frame, drawn over its edges while the ribbon draws the caption.
+class TWindowFrame : public QWidget {
+ public:
+  explicit TWindowFrame(const TRibbon& Ribbon, QWidget* Parent) : QWidget(Parent), FRibbon(Ribbon) {
+    setObjectName("WindowFrame");
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!FRibbon.SupportNonClientDrawing()) return;
+    QPainter p(this);
+    p.setPen(FRibbon.Colours().Line);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+
+ private:
+  const TRibbon& FRibbon;
+};
+
 }  // namespace
+
+QPoint WindowPlace(const QRect& Available, const QSize& Size) {
+  const QPoint centred = Available.center() - QRect(QPoint(), Size).center();
+  return {std::max(Available.left(), std::min(centred.x(), Available.right() + 1 - Size.width())),
+          std::max(Available.top(), std::min(centred.y(), Available.bottom() + 1 - Size.height()))};
+}
 
 // What the game shows, put into the window's widgets.
 class TGameViewAdapter final : public IGameView {
@@ -56,7 +86,8 @@ T_frm_main::T_frm_main(const std::string& AppDir, const TComponent* Owner, TGlob
   setObjectName("_frm_main");
   setWindowTitle(kCaption);
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                 Qt::FramelessWindowHint);  // the ribbon draws the caption
   setFixedSize(kWindowWidth, kWindowHeight);
   QFont font("Tahoma");
   font.setPixelSize(11);
@@ -67,7 +98,9 @@ T_frm_main::T_frm_main(const std::string& AppDir, const TComponent* Owner, TGlob
   BuildActions();
   BuildRibbon();
   BuildBoard();
+  LayoutWindow();
   WireHandlers();
+  FQtDialogs.SetHelp([this](int HelpContext) { FAppearance->OpenHelp(HelpContext); });
   FormCreate();
   setFocus();
 }
@@ -101,6 +134,8 @@ void T_frm_main::BuildActions() {
   act_Save_File = NewAction("act_Save_File", "&Save Movements", "save");
   act_minimize = NewAction("act_minimize", "act_minimize", "");
   act_minimize->setShortcut(Qt::Key_Escape);
+  act_ribbon_fold = NewAction("act_ribbon_fold", "Minimize the Ribbon", "");
+  act_ribbon_fold->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
   timer_form = new QTimer(this);
   timer_form->setObjectName("timer_form");
   timer_form->setInterval(1200);
@@ -125,7 +160,7 @@ void T_frm_main::BuildRibbon() {
     Bind(Ribbon->AddQuickButton(q.Name, q.Action, q.CaptionOnly), &QToolButton::clicked,
          &T_frm_main::act_set_focus_formExecute);
   }
-  Ribbon->AddGroup("MainManagerBar4", "Apperance");
+  BuildAppearanceBar(*Ribbon->AddGroup("MainManagerBar4", "Apperance"));
   TRibbonGroup* sound = Ribbon->AddGroup("SoundBar", "Sound");
   sound->setProperty("KeyTip", "S");
   BuildAudioBar(*sound, "cxWavControl", "Sound Effects", cxWavControl, "cb_Sound", "Sound Device",
@@ -136,9 +171,35 @@ void T_frm_main::BuildRibbon() {
                 "M", "D");
   BuildUserBar(*Ribbon->AddGroup("dxUserBar", "UserBar"));
   TRibbonGroup* help = Ribbon->AddGroup("MainManagerBar3", "Help");
-  Bind(help->AddLargeButton("dxHelp", "Help", GameIcon(FAppDir, "help")), &QToolButton::clicked,
-       &T_frm_main::act_set_focus_formExecute);
+  dxHelp = help->AddLargeButton("dxHelp", "&Help", GameIcon(FAppDir, "help"));
+  dxHelp->setToolTip("Help");
   Ribbon->Relayout();
+}
+
+void T_frm_main::BuildAppearanceBar(TRibbonGroup& Group) {
+  const struct {
+    QToolButton*& Button;
+    const char* Name;
+    const char* Caption;
+    const char* Hint;
+    const char* Icon;
+  } skins[] = {{dxBlue, "dxBlue", "&Blue", "Blue", "Blue"},
+               {dxBlack, "dxBlack", "Bl&ack", "Black", "Black"},
+               {dxSilver, "dxSilver", "&Silver", "Silver", "Silver"},
+               {dxCaramel, "dxCaramel", "&Caramel", "Caramel", "Caramel"},
+               {dxLilian, "dxLilian", "&Lilian", "Lilian", "Lilian"},
+               {dxXmas, "dxXmas", "&Xmas", "Xmas", "Xmas2008Blue"}};
+  auto* group = new QButtonGroup(&Group);  // pressing one releases the others
+  for (const auto& s : skins) {
+    s.Button = Group.AddLargeButton(s.Name, s.Caption, GameIcon(FAppDir, s.Icon));
+    s.Button->setToolTip(s.Hint);
+    s.Button->setCheckable(true);
+    group->addButton(s.Button);
+  }
+  dxBlue->setChecked(true);
+  dxRibon = Group.AddLargeButton("dxRibon", "&Ribbon Form", GameIcon(FAppDir, "ribbon"));
+  dxRibon->setToolTip("Ribbon Form");
+  dxRibon->setCheckable(true);
 }
 
 void T_frm_main::BuildUserBar(TRibbonGroup& Group) {
@@ -189,8 +250,15 @@ void T_frm_main::BuildAudioBar(TRibbonGroup& Group, const char* BarName, const c
 void T_frm_main::BuildBoard() {
   Image = new PlayfieldWidget(this);
   Image->move(kPlayfieldLeft, kPlayfieldTop);
-  dxStatusBar = new TStatusBar(this);
+  dxStatusBar = new TStatusBar(this, *Ribbon);
   dxStatusBar->setGeometry(0, kRibbonHeight + kFrameHeight, kWindowWidth, kStatusBarHeight);
+  dxQuentavox = dxStatusBar->dxQuentavox();
+  dxQuentavox->setText(kHelpLinkCaption);
+  dxQuentavox->setToolTip(kHelpLinkHint);
+  dxQuentavox->setIcon(GameIcon(FAppDir, "link", 16));
+  FFrame = new TWindowFrame(*Ribbon, this);
+  FAppearance = std::make_unique<TAppearance>(
+      TAppearance::TParts{FAppDir, FServices, FSettings, *Ribbon, *dxStatusBar});
   lblIntro = new TIntroLabel("PRESS F5 to START !!!", this);
   lblIntro->move(59, 191);
   lblIntro->raise();
@@ -213,7 +281,7 @@ void T_frm_main::BuildBoard() {
   FLevelFlow = std::make_unique<TLevelFlow>(TLevelFlow::TParts{
       FAppDir, *FGame, FServices, FSettings, *FAudioFlow, *this, *this, *dxStatusBar, *lblIntro,
       *cxNick, *cxEmail, [this] { Post(&T_frm_main::act_RefreshExecute); },
-      [] { return TVictoryLook{}; }});
+      [this] { return FAppearance->Look(); }});
   FRecordings = std::make_unique<TRecordings>(
       *FGame, FServices, *Timer_replay, [this](std::uint16_t& Key) { FormKeyDown(Key); },
       [this] { Post(&T_frm_main::Timer_replayTimer); });
@@ -241,6 +309,19 @@ void T_frm_main::WireHandlers() {
   Bind(timer_form, &QTimer::timeout, &T_frm_main::timer_formTimer);
   Bind(Timer_replay, &QTimer::timeout, &T_frm_main::Timer_replayTimer);
   Bind(dxStatusBar->dxLevels(), &QToolButton::clicked, &T_frm_main::act_set_focus_formExecute);
+  const std::pair<QToolButton*, void (T_frm_main::*)()> clicks[] = {
+      {dxBlue, &T_frm_main::dxBlueClick},          {dxBlack, &T_frm_main::dxBlackClick},
+      {dxSilver, &T_frm_main::dxSilverClick},      {dxCaramel, &T_frm_main::dxCaramelClick},
+      {dxLilian, &T_frm_main::dxLilianClick},      {dxXmas, &T_frm_main::dxXmasClick},
+      {dxRibon, &T_frm_main::dxRibonClick},        {dxHelp, &T_frm_main::dxHelpClick},
+      {dxQuentavox, &T_frm_main::dxQuentavoxClick}};
+  for (const auto& [button, handler] : clicks) {
+    Bind(button, &QToolButton::clicked, handler);
+    Bind(button, &QToolButton::clicked, &T_frm_main::act_set_focus_formExecute);
+  }
+  connect(act_ribbon_fold, &QAction::triggered, this,
+          [this] { Ribbon->SetMinimized(!Ribbon->Minimized()); });
+  connect(Ribbon, &TRibbon::LayoutHeightChanged, this, [this] { LayoutWindow(); });
   // Only the player's edits are stored back: bytes read from app.ini that the user's encoding
   // cannot show stay as they were unless the player changes the field.
   connect(cxNick, &QLineEdit::textEdited, this,
@@ -258,6 +339,7 @@ void T_frm_main::Run(const std::function<void()>& Handler) {
 }
 
 void T_frm_main::FormCreate() {
+  Run([this] { FAppearance->Restore(); });
   Run([this] { FAudioFlow->IntroOpen(); });
   Run([this] { act_setSoundComboExecute(); });
   Run([this] { FAudioFlow->IntroPlay(); });
@@ -406,11 +488,70 @@ void T_frm_main::closeEvent(QCloseEvent* Event) {
   Event->accept();
 }
 
+void T_frm_main::LayoutWindow() {
+  const int top = Ribbon->LayoutHeight();
+  Image->move(kPlayfieldLeft, top);
+  dxStatusBar->move(0, top + kFrameHeight);
+  lblIntro->move(59, top + 44);
+  setFixedSize(kWindowWidth, top + kFrameHeight + kStatusBarHeight);
+  FFrame->setGeometry(rect());
+  FFrame->raise();
+}
+
 void T_frm_main::showEvent(QShowEvent* Event) {
   QWidget::showEvent(Event);
-  if (FCentred) return;
-  FCentred = true;
-  if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+  if (FPlaced) return;
+  FPlaced = true;
+  const QRect area = FServices.Screen.Available(*this);
+  if (area.isEmpty()) return;
+  // On a small screen the ribbon starts folded, so that the board and the status bar fit.
+  if (area.height() < height()) Ribbon->SetMinimized(true);
+  move(WindowPlace(area, size()));
+}
+
+void T_frm_main::ApplySkin(const std::string& Name) {
+  FAppearance->ApplySkin(Name);
+}
+
+QColor T_frm_main::SkinTabColor() const {
+  return FAppearance->SkinTabColor();
+}
+
+void T_frm_main::dxBlueClick() {
+  ApplySkin("Blue");
+}
+
+void T_frm_main::dxBlackClick() {
+  ApplySkin("Black");
+}
+
+void T_frm_main::dxSilverClick() {
+  ApplySkin("Silver");
+}
+
+void T_frm_main::dxCaramelClick() {
+  ApplySkin("Caramel");
+}
+
+void T_frm_main::dxLilianClick() {
+  ApplySkin("Lilian");
+}
+
+void T_frm_main::dxXmasClick() {
+  ApplySkin("Xmas2008Blue");
+}
+
+void T_frm_main::dxRibonClick() {
+  FAppearance->ToggleNonClientDrawing();
+  FFrame->update();
+}
+
+void T_frm_main::dxHelpClick() {
+  FAppearance->OpenHelp();
+}
+
+void T_frm_main::dxQuentavoxClick() {
+  FAppearance->OpenHelp();
 }
 
 }  // namespace tw

@@ -23,6 +23,7 @@
 
 namespace tw {
 
+class TAppearance;
 class TAudioFlow;
 class TLevelFlow;
 class TRecordings;
@@ -59,6 +60,16 @@ class T_frm_main : public QWidget, public TComponent {
   QAction* act_open;
   QAction* act_Save_File;
   QAction* act_minimize;
+  QAction* act_ribbon_fold;  // Ctrl+F1: the ribbon folds to its tab row and back
+  QToolButton* dxBlue;
+  QToolButton* dxBlack;
+  QToolButton* dxSilver;
+  QToolButton* dxCaramel;
+  QToolButton* dxLilian;
+  QToolButton* dxXmas;
+  QToolButton* dxRibon;
+  QToolButton* dxHelp;
+  QToolButton* dxQuentavox;
 
   // Handlers, named as the actions and events they serve.
   void act_RefreshExecute();
@@ -80,6 +91,17 @@ class T_frm_main : public QWidget, public TComponent {
   void Timer_replayTimer();
   void FormKeyDown(std::uint16_t& Key);
   void FormClose();
+  void ApplySkin(const std::string& Name);
+  QColor SkinTabColor() const;
+  void dxBlueClick();
+  void dxBlackClick();
+  void dxSilverClick();
+  void dxCaramelClick();
+  void dxLilianClick();
+  void dxXmasClick();
+  void dxRibonClick();
+  void dxHelpClick();
+  void dxQuentavoxClick();
 
  protected:
   void keyPressEvent(QKeyEvent* Event) override;
@@ -99,7 +121,10 @@ class T_frm_main : public QWidget, public TComponent {
                      TTrackBar*& Bar, const char* ComboName, const char* ComboCaption,
                      QComboBox*& Combo, bool Editable, const char* BarKeyTip,
                      const char* ComboKeyTip);
+  void BuildAppearanceBar(TRibbonGroup& Group);
   void BuildBoard();
+  // Places the playfield and the status bar under the ribbon and sizes the window to them.
+  void LayoutWindow();
   void WireHandlers();
   QAction* NewAction(const char* Name, const QString& Caption, const QString& Icon);
   // Connects a signal to a handler that runs under the exception guard.
@@ -116,10 +141,12 @@ class T_frm_main : public QWidget, public TComponent {
   TServices FServices;
   std::unique_ptr<TGameViewAdapter> FView;
   std::unique_ptr<TGame> FGame;
+  std::unique_ptr<TAppearance> FAppearance;
   std::unique_ptr<TAudioFlow> FAudioFlow;
   std::unique_ptr<TLevelFlow> FLevelFlow;
   std::unique_ptr<TRecordings> FRecordings;
-  bool FCentred = false;
+  QWidget* FFrame;  // the thin frame drawn with the ribbon's caption
+  bool FPlaced = false;
 };
 
 }  // namespace tw

@@ -3,11 +3,66 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 
 namespace tw {
+namespace {
+
+constexpr QRgb kWarningFace = 0xf6be28, kWarningInk = 0x3c2800;
+constexpr QRgb kErrorFace = 0xd03028, kNoticeFace = 0x286ec8;
+
+// The icon of a message's kind, drawn here so that it shows on any desktop and icon theme.
+QPixmap KindIcon(TMsgDlgType Type) {
+  struct TKind {
+    QColor Face, Ink;
+    const char* Mark;
+    bool Triangle;
+  };
+  TKind kind;
+  switch (Type) {
+    case TMsgDlgType::mtWarning:
+      kind = {QColor(kWarningFace), QColor(kWarningInk), "!", true};
+      break;
+    case TMsgDlgType::mtError:
+      kind = {QColor(kErrorFace), Qt::white, "\u00d7", false};
+      break;
+    case TMsgDlgType::mtInformation:
+      kind = {QColor(kNoticeFace), Qt::white, "i", false};
+      break;
+    case TMsgDlgType::mtConfirmation:
+      kind = {QColor(kNoticeFace), Qt::white, "?", false};
+      break;
+    case TMsgDlgType::mtCustom:
+      return {};
+  }
+  const qreal ratio = qApp->devicePixelRatio();
+  QPixmap pixmap(QSize(40, 40) * ratio);
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(kind.Face.darker(130), 1.5));
+  p.setBrush(kind.Face);
+  if (kind.Triangle) {
+    p.drawPolygon(QPolygonF({QPointF(20, 3), QPointF(38, 36), QPointF(2, 36)}));
+  } else {
+    p.drawEllipse(QRectF(2, 2, 36, 36));
+  }
+  QFont font("DejaVu Sans");
+  font.setPixelSize(24);
+  font.setBold(true);
+  p.setFont(font);
+  p.setPen(kind.Ink);
+  p.drawText(QRectF(0, kind.Triangle ? 8 : 0, 40, kind.Triangle ? 30 : 40), Qt::AlignCenter,
+             QString::fromUtf8(kind.Mark));
+  return pixmap;
+}
+
+}  // namespace
 
 void QtDialogs::ShowMessage(const std::string& Text) {
   QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
@@ -36,6 +91,7 @@ TModalResult QtDialogs::MessageDlg(const std::string& Text, TMsgDlgType Type, un
       break;
   }
   QMessageBox box(icon, title, QString::fromLocal8Bit(Text), QMessageBox::NoButton, FParent);
+  if (icon != QMessageBox::NoIcon) box.setIconPixmap(KindIcon(Type));
   struct Map {
     unsigned Flag;
     QMessageBox::StandardButton Button;
@@ -50,13 +106,17 @@ TModalResult QtDialogs::MessageDlg(const std::string& Text, TMsgDlgType Type, un
     if (Buttons & m.Flag) box.addButton(m.Button);
   }
   if (Buttons & mbHelp) {
-    // No help file is installed: say so instead of closing the message.
+    // Help opens the topic and leaves the message open, as help buttons do.
     QPushButton* help = qobject_cast<QPushButton*>(box.button(QMessageBox::Help));
-    QObject::disconnect(help, nullptr, &box, nullptr);
-    QObject::connect(help, &QPushButton::clicked, &box, [&box, HelpContext] {
-      QMessageBox::information(
-          &box, "Help",
-          QString("No help is installed for this topic (help context %1).").arg(HelpContext));
+    QObject::disconnect(help, &QAbstractButton::clicked, nullptr, nullptr);
+    QObject::connect(help, &QPushButton::clicked, &box, [this, &box, HelpContext] {
+      if (FOnHelp) {
+        FOnHelp(HelpContext);
+      } else {
+        QMessageBox::information(
+            &box, "Help",
+            QString("No help is installed for this topic (help context %1).").arg(HelpContext));
+      }
     });
   }
   box.exec();
@@ -71,9 +131,14 @@ std::string QtDialogs::InputBox(const std::string& Caption, const std::string& P
                                 const std::string& Default) {
   QInputDialog dialog(FParent);
   dialog.setObjectName("InputBox");
+  // A plain dialog: a title and a close button, wide enough for its caption and its prompt.
+  dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowCloseButtonHint);
   dialog.setWindowTitle(QString::fromLocal8Bit(Caption));
   dialog.setLabelText(QString::fromLocal8Bit(Prompt));
   dialog.setTextValue(QString::fromLocal8Bit(Default));
+  // The dialog sizes itself to its edit: a wider edit makes room for the title bar's caption.
+  if (auto* edit = dialog.findChild<QLineEdit*>()) edit->setMinimumWidth(300);
   if (dialog.exec() != QDialog::Accepted) return "";
   return dialog.textValue().toLocal8Bit().toStdString();
 }

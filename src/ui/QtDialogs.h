@@ -3,6 +3,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include "Dialogs.h"
 
@@ -12,6 +13,8 @@ class QtDialogs final : public IDialogs {
  public:
   explicit QtDialogs(QWidget* Parent = nullptr) : FParent(Parent) {}
   void SetParent(QWidget* Parent) { FParent = Parent; }
+  // What a message's Help button does with its help context; unset, it says no help is there.
+  void SetHelp(std::function<void(int HelpContext)> OnHelp) { FOnHelp = std::move(OnHelp); }
 
   void ShowMessage(const std::string& Text) override;
   TModalResult MessageDlg(const std::string& Text, TMsgDlgType Type, unsigned Buttons,
@@ -24,6 +27,7 @@ class QtDialogs final : public IDialogs {
  private:
   bool FileDialog(bool Save, const TFileDialogOptions& Options, std::string& FileName);
   QPointer<QWidget> FParent;
+  std::function<void(int)> FOnHelp;
 };
 
 // "Description (*.ext)|*.EXT" as a Qt name filter matching either case: "Description (*.ext

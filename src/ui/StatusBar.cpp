@@ -4,9 +4,11 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "Ribbon.h"
+
 namespace tw {
 
-TStatusBar::TStatusBar(QWidget* Parent) : QWidget(Parent) {
+TStatusBar::TStatusBar(QWidget* Parent, const TRibbon& Ribbon) : QWidget(Parent), FRibbon(Ribbon) {
   setObjectName("dxStatusBar");
   setFixedHeight(kStatusBarHeight);
   auto* row = new QHBoxLayout(this);
@@ -25,6 +27,21 @@ TStatusBar::TStatusBar(QWidget* Parent) : QWidget(Parent) {
   QWidget* levels = panel("dxBarLevels");
   row->insertStretch(1, 1);
 
+  FLink = new QToolButton(FLinkPanel);
+  FLink->setObjectName("dxQuentavox");
+  FLink->setAutoRaise(true);
+  FLink->setFocusPolicy(Qt::ClickFocus);
+  FLink->setCursor(Qt::PointingHandCursor);
+  FLink->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  FLink->setIconSize(QSize(16, 16));
+  FLink->setFixedWidth(240);
+  QFont link("Tahoma");
+  link.setPixelSize(11);
+  link.setUnderline(true);
+  FLink->setFont(link);
+  FLinkPanel->layout()->setContentsMargins(0, 0, 0, 0);
+  FLinkPanel->layout()->addWidget(FLink);
+
   FMoves = new QLabel("moves:", moves);
   FMoves->setObjectName("dxmoves");
   FMoves->setMinimumWidth(90);
@@ -41,24 +58,37 @@ TStatusBar::TStatusBar(QWidget* Parent) : QWidget(Parent) {
   FMenu->setObjectName("PopUpMenu2");
   FLevels->setMenu(FMenu);
   levels->layout()->addWidget(FLevels);
+  TakeColours();
+  connect(&Ribbon, &TRibbon::ColorSchemeChanged, this, [this] { TakeColours(); });
+}
+
+void TStatusBar::TakeColours() {
+  const TSkinColours& c = FRibbon.Colours();
+  for (QWidget* w : {static_cast<QWidget*>(FLink), static_cast<QWidget*>(FMoves),
+                     static_cast<QWidget*>(FLevels)}) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, c.Text);
+    p.setColor(QPalette::ButtonText, w == FLink ? c.Link : c.Text);
+    w->setPalette(p);
+  }
 }
 
 void TStatusBar::paintEvent(QPaintEvent*) {
+  const TSkinColours& c = FRibbon.Colours();
   QPainter p(this);
   QLinearGradient g(0, 0, 0, height());
-  g.setColorAt(0, QColor(221, 233, 248));
-  g.setColorAt(0.5, QColor(200, 218, 243));
-  g.setColorAt(1, QColor(184, 206, 237));
+  g.setColorAt(0, c.StatusTop);
+  g.setColorAt(1, c.StatusBottom);
   p.fillRect(rect(), g);
-  p.setPen(QColor(141, 178, 227));
+  p.setPen(c.Line);
   p.drawLine(0, 0, width(), 0);
   // A groove before each panel but the first.
   for (const char* name : {"dxBarMovements", "dxBarLevels"}) {
     if (auto* w = findChild<QWidget*>(name)) {
       const int x = w->geometry().left() - 4;
-      p.setPen(QColor(150, 180, 220));
+      p.setPen(c.Line);
       p.drawLine(x, 4, x, height() - 5);
-      p.setPen(QColor(245, 249, 255));
+      p.setPen(c.StatusTop);
       p.drawLine(x + 1, 4, x + 1, height() - 5);
     }
   }

@@ -1,4 +1,5 @@
-// The status bar under the playfield: the link panel, the move counter and the level button.
+// The status bar under the playfield: the link panel, the move counter and the level button,
+// painted in the ribbon's colour scheme.
 #pragma once
 
 #include <QLabel>
@@ -8,14 +9,17 @@
 
 namespace tw {
 
+class TRibbon;
+
 inline constexpr int kStatusBarHeight = 28;
 
 class TStatusBar : public QWidget {
   Q_OBJECT
  public:
-  explicit TStatusBar(QWidget* Parent);
+  TStatusBar(QWidget* Parent, const TRibbon& Ribbon);
 
   QWidget* QuentavoxBar() const { return FLinkPanel; }
+  QToolButton* dxQuentavox() const { return FLink; }
   QLabel* dxmoves() const { return FMoves; }
   QToolButton* dxLevels() const { return FLevels; }
   QMenu* PopUpMenu2() const { return FMenu; }
@@ -24,7 +28,11 @@ class TStatusBar : public QWidget {
   void paintEvent(QPaintEvent*) override;
 
  private:
+  void TakeColours();
+
+  const TRibbon& FRibbon;
   QWidget* FLinkPanel;
+  QToolButton* FLink;
   QLabel* FMoves;
   QToolButton* FLevels;
   QMenu* FMenu;

@@ -1,10 +1,13 @@
 #include "VictoryDialog.h"
 
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
 #include <QScreen>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "Application.h"
 #include "Errors.h"
@@ -14,21 +17,7 @@
 
 namespace tw {
 
-// The colours of the dialog, in one place: the blue scheme of the main window's ribbon.
-struct TVictoryColours {
-  QColor CaptionTop{227, 239, 255};
-  QColor CaptionBottom{175, 210, 255};
-  QColor CaptionText{21, 66, 139};
-  QColor Line{141, 178, 227};
-  QColor PanelTop{255, 255, 255};
-  QColor PanelBottom{214, 229, 248};
-  QColor Heading{0, 0, 128};  // navy
-  QColor Text{32, 32, 32};
-};
-
 namespace {
-
-const TVictoryColours kColours;
 
 QFont Font(const char* Family, int Pixels, bool Bold) {
   QFont f(Family);
@@ -37,15 +26,17 @@ QFont Font(const char* Family, int Pixels, bool Bold) {
   return f;
 }
 
-QLabel* NewLabel(QWidget* Parent, const char* Name, const QString& Text, const QFont& Font,
-                 const QColor& Colour) {
+QLabel* NewLabel(QWidget* Parent, const char* Name, const QString& Text, const QFont& Font) {
   auto* l = new QLabel(Text, Parent);
   l->setObjectName(Name);
   l->setFont(Font);
-  QPalette p = l->palette();
-  p.setColor(QPalette::WindowText, Colour);
-  l->setPalette(p);
   return l;
+}
+
+void SetTextColour(QWidget& W, const QColor& C) {
+  QPalette p = W.palette();
+  p.setColor(QPalette::WindowText, C);
+  W.setPalette(p);
 }
 
 // Fills a widget top to bottom from one colour to another.
@@ -59,34 +50,82 @@ void FillGradient(QPainter& P, const QWidget& W, const QColor& Top, const QColor
 // The page under the caption strip: a soft gradient, as the ribbon's groups have.
 class TVictoryPanel : public QWidget {
  public:
-  explicit TVictoryPanel(QWidget* Parent) : QWidget(Parent) {}
+  TVictoryPanel(QWidget* Parent, const TSkin*& Skin) : QWidget(Parent), FSkin(Skin) {}
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    FillGradient(p, *this, kColours.PanelTop, kColours.PanelBottom);
+    FillGradient(p, *this, FSkin->Colours().DialogTop, FSkin->Colours().DialogBottom);
   }
+
+ private:
+  const TSkin*& FSkin;
 };
 
 }  // namespace
 
-// The ribbon-styled caption strip along the dialog's top.
+// The ribbon-styled caption strip along the dialog's top. When it draws the window's caption
+// (the dialog then has no system frame) it shows the title and a close button, and dragging it
+// moves the dialog.
 class TVictoryCaption : public QWidget {
  public:
-  explicit TVictoryCaption(QWidget* Parent) : QWidget(Parent) { setObjectName("Ribbon"); }
+  TVictoryCaption(QWidget* Parent, const TSkin*& Skin) : QWidget(Parent), FSkin(Skin) {
+    setObjectName("Ribbon");
+    FClose = new QToolButton(this);
+    FClose->setObjectName("RibbonClose");
+    FClose->setText("x");
+    FClose->setToolTip("Close");
+    FClose->setAutoRaise(true);
+    FClose->setFocusPolicy(Qt::NoFocus);
+    FClose->setGeometry(kVictoryWidth - 28, 1, 26, kVictoryCaptionHeight - 3);
+    FClose->hide();
+    connect(FClose, &QToolButton::clicked, this, [this] { window()->close(); });
+  }
   QString ColorScheme = "Blue";
-  bool NonClientDrawing = true;
+  bool NonClientDrawing() const { return FNonClientDrawing; }
+  void SetNonClientDrawing(bool On) {
+    FNonClientDrawing = On;
+    FClose->setVisible(On);
+    window()->setWindowFlag(Qt::FramelessWindowHint, On);
+    update();
+  }
+  void TakeColours() {
+    QPalette p = FClose->palette();
+    p.setColor(QPalette::ButtonText, FSkin->Colours().CaptionText);
+    FClose->setPalette(p);
+    update();
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    const TSkinColours& c = FSkin->Colours();
     QPainter p(this);
-    FillGradient(p, *this, kColours.CaptionTop, kColours.CaptionBottom);
-    p.setPen(kColours.Line);
+    FillGradient(p, *this, c.CaptionTop, c.CaptionBottom);
+    p.setPen(c.Line);
     p.drawLine(0, height() - 1, width(), height() - 1);
-    p.setPen(kColours.CaptionText);
+    if (!FNonClientDrawing) return;
+    p.setPen(c.CaptionText);
     p.setFont(Font("Tahoma", 12, false));
     p.drawText(rect(), Qt::AlignCenter, window()->windowTitle());
   }
+  void mousePressEvent(QMouseEvent* Event) override {
+    if (!FNonClientDrawing || Event->button() != Qt::LeftButton) return;
+    QWindow* handle = window()->windowHandle();
+    if (handle && handle->startSystemMove()) return;
+    FDragOffset = Event->globalPosition().toPoint() - window()->pos();
+    FDragging = true;
+  }
+  void mouseMoveEvent(QMouseEvent* Event) override {
+    if (FDragging) window()->move(Event->globalPosition().toPoint() - FDragOffset);
+  }
+  void mouseReleaseEvent(QMouseEvent*) override { FDragging = false; }
+
+ private:
+  const TSkin*& FSkin;
+  QToolButton* FClose;
+  bool FNonClientDrawing = false;
+  bool FDragging = false;
+  QPoint FDragOffset;
 };
 
 T_frmVictory::T_frmVictory(QWidget* Owner, const TComponent* OwnerComponent,
@@ -107,16 +146,15 @@ T_frmVictory::T_frmVictory(QWidget* Owner, const TComponent* OwnerComponent,
   setFixedSize(kVictoryWidth, kVictoryHeight);
   setFont(Font("Tahoma", 11, false));
 
-  Ribbon = new TVictoryCaption(this);
+  Ribbon = new TVictoryCaption(this, FSkin);
   Ribbon->setGeometry(0, 0, kVictoryWidth, kVictoryCaptionHeight);
-  cxpanBase = new TVictoryPanel(this);
+  cxpanBase = new TVictoryPanel(this, FSkin);
   cxpanBase->setObjectName("cxpanBase");
   cxpanBase->setGeometry(0, kVictoryCaptionHeight, kVictoryWidth,
                          kVictoryHeight - kVictoryCaptionHeight);
   cxpanBase->setFocusPolicy(Qt::NoFocus);  // out of the tab order
 
-  lblCon = NewLabel(cxpanBase, "lblCon", " CONGRATULATION!", Font("Courier New", 30, true),
-                    kColours.Heading);
+  lblCon = NewLabel(cxpanBase, "lblCon", " CONGRATULATION!", Font("Courier New", 30, true));
   lblCon->setAlignment(Qt::AlignCenter);
   lblCon->setGeometry(0, 10, kVictoryWidth, 44);
 
@@ -128,24 +166,21 @@ T_frmVictory::T_frmVictory(QWidget* Owner, const TComponent* OwnerComponent,
   Image->setAlignment(Qt::AlignCenter);
 
   constexpr int kTextLeft = 132;
-  lblWon = NewLabel(cxpanBase, "lblWon", "YOU HAVE WON", Font("Tahoma", 22, true), kColours.Text);
+  lblWon = NewLabel(cxpanBase, "lblWon", "YOU HAVE WON", Font("Tahoma", 22, true));
   lblWon->setGeometry(kTextLeft, 70, 290, 30);
-  Label1 = NewLabel(cxpanBase, "Label1", "THIS LEVEL", Font("Tahoma", 22, true), kColours.Text);
+  Label1 = NewLabel(cxpanBase, "Label1", "THIS LEVEL", Font("Tahoma", 22, true));
   Label1->setGeometry(kTextLeft, 100, 290, 30);
   lblResult = NewLabel(cxpanBase, "lblResult",
                        "level " + QString::fromLocal8Bit(LevelText) + " in " +
                            QString::fromLocal8Bit(MovesText) + " moves",
-                       Font("Tahoma", 12, false), kColours.Text);
+                       Font("Tahoma", 12, false));
   lblResult->setGeometry(kTextLeft, 134, 290, 18);
-  lblpassword =
-      NewLabel(cxpanBase, "lblpassword", "Password: ", Font("Tahoma", 13, true), kColours.Text);
+  lblpassword = NewLabel(cxpanBase, "lblpassword", "Password: ", Font("Tahoma", 13, true));
   lblpassword->setGeometry(kTextLeft, 164, 86, 24);
-  lblpass =
-      NewLabel(cxpanBase, "lblpass", "xxxxxxxxxx", Font("Tahoma", 18, true), kColours.Heading);
+  lblpass = NewLabel(cxpanBase, "lblpass", "xxxxxxxxxx", Font("Tahoma", 18, true));
   lblpass->setGeometry(kTextLeft + 86, 160, 200, 30);
   lblpass->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  lblLast = NewLabel(cxpanBase, "lblLast", "That was the last level.", Font("Tahoma", 13, true),
-                     kColours.Heading);
+  lblLast = NewLabel(cxpanBase, "lblLast", "That was the last level.", Font("Tahoma", 13, true));
   lblLast->setGeometry(kTextLeft, 164, 290, 24);
   lblLast->hide();
 
@@ -175,6 +210,8 @@ T_frmVictory::T_frmVictory(QWidget* Owner, const TComponent* OwnerComponent,
     RunGuarded(&FServices.ExceptionHandler, this, [this] { cxOKClick(); });
     accept();  // the button's modal result closes the dialog whatever the action did
   });
+  Ribbon->SetNonClientDrawing(true);
+  TakeColours();
 }
 
 void T_frmVictory::showEvent(QShowEvent* Event) {
@@ -201,10 +238,21 @@ void T_frmVictory::ShowLastLevel() {
   lblLast->show();
 }
 
+void T_frmVictory::TakeColours() {
+  const TSkinColours& c = FSkin->Colours();
+  for (QLabel* l : {lblCon, lblpass, lblLast}) SetTextColour(*l, c.Heading);
+  for (QLabel* l : {lblWon, Label1, lblResult, lblpassword}) SetTextColour(*l, c.Text);
+  Ribbon->TakeColours();
+  cxpanBase->update();
+}
+
 void T_frmVictory::CopyLook(const TVictoryLook& Look) {
-  Ribbon->NonClientDrawing = Look.NonClientDrawing;
+  Ribbon->SetNonClientDrawing(Look.NonClientDrawing);
   Ribbon->ColorScheme = QString::fromStdString(Look.ColorScheme);
   LAF = Look.ColorScheme;
+  const TSkin* skin = TSkinLibrary::Instance().Find(QString::fromStdString(LAF));
+  FSkin = skin ? skin : &TSkinLibrary::Instance().Default();
+  TakeColours();
   if (Look.PictureBackground.isValid()) {
     QPalette p = Image->palette();
     p.setColor(QPalette::Window, Look.PictureBackground);

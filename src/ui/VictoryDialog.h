@@ -17,6 +17,7 @@
 #include "HttpClient.h"
 #include "MemoryStream.h"
 #include "ModalRunner.h"
+#include "Skins.h"
 
 namespace tw {
 
@@ -88,6 +89,7 @@ class T_frmVictory : public QDialog, public TComponent {
 
  private:
   void ShareMyPath();
+  void TakeColours();
   void SaveMyPath();
 
   const TMemoryStream& FRecording;
@@ -96,6 +98,7 @@ class T_frmVictory : public QDialog, public TComponent {
   std::string FNick;
   std::string FEmail;
   TVictoryServices FServices;
+  const TSkin* FSkin = &TSkinLibrary::Instance().Default();
 };
 
 }  // namespace tw

@@ -2,6 +2,10 @@
 // not provide is replaced by its null twin, so no call site asks whether a service exists.
 #pragma once
 
+#include <QRect>
+#include <QScreen>
+#include <QWidget>
+
 #include "AudioMixer.h"
 #include "Clock.h"
 #include "Dialogs.h"
@@ -14,6 +18,21 @@
 
 namespace tw {
 
+// The part of the desktop a window may use (the screen without panels and docks).
+class IScreenArea {
+ public:
+  virtual ~IScreenArea() = default;
+  virtual QRect Available(const QWidget& Window) const = 0;
+};
+
+class TQtScreenArea final : public IScreenArea {
+ public:
+  QRect Available(const QWidget& Window) const override {
+    const QScreen* s = Window.screen();
+    return s ? s->availableGeometry() : QRect();
+  }
+};
+
 // What the program hands the window; null means "none here".
 struct TMainWindowServices {
   IExceptionHandler* ExceptionHandler = nullptr;  // standard error when null
@@ -24,7 +43,8 @@ struct TMainWindowServices {
   IShell* Shell = nullptr;
   IHttpClient* Http = nullptr;
   const IClock* Clock = nullptr;
-  IModalRunner* Modal = nullptr;  // our own dialogs shown with exec() when null
+  IModalRunner* Modal = nullptr;        // our own dialogs shown with exec() when null
+  const IScreenArea* Screen = nullptr;  // the window's screen when null
 };
 
 namespace detail {
@@ -35,6 +55,7 @@ struct TNullServices {
   TNullShell Shell;
   TNullHttpClient Http;
   TExecModalRunner Modal;
+  TQtScreenArea Screen;
 };
 }  // namespace detail
 
@@ -50,7 +71,8 @@ class TServices : private detail::TNullServices {
         Shell(S.Shell ? *S.Shell : detail::TNullServices::Shell),
         Http(S.Http ? *S.Http : detail::TNullServices::Http),
         Clock(S.Clock ? *S.Clock : TSystemClock::Instance()),
-        Modal(S.Modal ? *S.Modal : detail::TNullServices::Modal) {}
+        Modal(S.Modal ? *S.Modal : detail::TNullServices::Modal),
+        Screen(S.Screen ? *S.Screen : detail::TNullServices::Screen) {}
   TServices(const TServices&) = delete;
   TServices& operator=(const TServices&) = delete;
 
@@ -63,6 +85,7 @@ class TServices : private detail::TNullServices {
   IHttpClient& Http;
   const IClock& Clock;
   IModalRunner& Modal;
+  const IScreenArea& Screen;
 };
 
 }  // namespace tw

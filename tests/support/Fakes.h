@@ -15,6 +15,7 @@
 #include "Game.h"
 #include "MixerState.h"
 #include "MusicPlayer.h"
+#include "Shell.h"
 #include "WavePlayer.h"
 
 namespace tw::test {
@@ -171,6 +172,16 @@ struct RecordingView : IGameView {
   void SetMovesCaption(const std::string& T) override { Moves = T; }
   void FrameChanged() override { ++FrameChanges; }
   void InvalidateRect(const TRect& R) override { Invalidated.push_back(R); }
+};
+
+// The shell: the addresses it was asked to open; answers Accept.
+struct RecordingShell : IShell {
+  std::vector<std::string> Opened;
+  bool Accept = true;
+  bool OpenUrl(const std::string& Url) override {
+    Opened.push_back(Url);
+    return Accept;
+  }
 };
 
 // A clock that starts at Saturday 7 March 2009 09:05 and moves on a minute a call.

@@ -15,8 +15,15 @@
 #include "ModalRunner.h"
 #include "SendPathDialog.h"
 #include "VictoryDialog.h"
+#include "WindowServices.h"
 
 namespace tw::test {
+
+// The desktop's free area: a large screen unless a test gives another.
+struct FakeScreenArea : IScreenArea {
+  QRect Area{0, 0, 1920, 1040};
+  QRect Available(const QWidget&) const override { return Area; }
+};
 
 // Our own modal dialogs: each shown dialog is recorded, then answered by the next function in
 // Answers (none left: the default button is clicked). For the victory dialog, Shown gets

@@ -38,6 +38,8 @@ class WindowFixture : public ::testing::Test {
     s.WavePlayer = &Waves;
     s.Modal = &Modal;
     s.Mixer = &Mixer;
+    s.Shell = &Shell;
+    s.Screen = &Screen;
     W = std::make_unique<T_frm_main>(Folder.Dir(), nullptr, *Settings, s);
     W->show();
     W->activateWindow();
@@ -68,6 +70,8 @@ class WindowFixture : public ::testing::Test {
   test::RecordingWavePlayer Waves;
   test::FakeModalRunner Modal;
   test::FakeAudioMixer Mixer;
+  test::RecordingShell Shell;
+  test::FakeScreenArea Screen;
   std::unique_ptr<TGlobals> Settings;
   std::unique_ptr<T_frm_main> W;
 };

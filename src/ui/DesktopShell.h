@@ -1,0 +1,18 @@
+// The shell service on a desktop: addresses go to the desktop's URL handler.
+#pragma once
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "Shell.h"
+
+namespace tw {
+
+class TDesktopShell final : public IShell {
+ public:
+  bool OpenUrl(const std::string& Url) override {
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(Url)));
+  }
+};
+
+}  // namespace tw

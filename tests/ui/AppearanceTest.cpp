@@ -1,0 +1,335 @@
+// The window's look through the real window: skins and their legibility, the ribbon's colour
+// schemes, the ribbon-drawn frame, the folding ribbon on a small screen, and the help page.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include "Appearance.h"
+#include "Skins.h"
+#include "WindowFixture.h"
+
+using namespace tw;
+
+namespace {
+
+const char* const kSkinButtons[][2] = {{"dxBlue", "Blue"},     {"dxBlack", "Black"},
+                                       {"dxSilver", "Silver"}, {"dxCaramel", "Caramel"},
+                                       {"dxLilian", "Lilian"}, {"dxXmas", "Xmas2008Blue"}};
+
+TEST(Skins, ElevenSkinsEachLegibleWithATabPane) {
+  QStringList names;
+  for (const TSkin& s : TSkinLibrary::Instance().Skins()) names << s.Name();
+  EXPECT_EQ(names.join(','),
+            "Black,Blue,Caramel,iMaginary,Lilian,MoneyTwins,Office2007Black,Office2007Blue,"
+            "Office2007Silver,Silver,Xmas2008Blue");
+  QStringList looks;
+  for (const TSkin& s : TSkinLibrary::Instance().Skins()) {
+    const TSkinColours& c = s.Colours();
+    // Every text against every surface it is drawn on.
+    const struct {
+      const char* Where;
+      QColor Text, Back;
+    } pairs[] = {{"title/caption top", c.CaptionText, c.CaptionTop},
+                 {"title/caption bottom", c.CaptionText, c.CaptionBottom},
+                 {"arrow/tab row", c.CaptionText, c.TabRow},
+                 {"tab", c.TabText, c.TabFace},
+                 {"label/panel top", c.Text, c.PanelTop},
+                 {"label/panel bottom", c.Text, c.PanelBottom},
+                 {"label/group top", c.Text, c.GroupTop},
+                 {"label/group bottom", c.Text, c.GroupBottom},
+                 {"group caption/band top", c.Text, c.GroupBandTop},
+                 {"group caption/band bottom", c.Text, c.GroupBandBottom},
+                 {"status/top", c.Text, c.StatusTop},
+                 {"status/bottom", c.Text, c.StatusBottom},
+                 {"link/status top", c.Link, c.StatusTop},
+                 {"link/status bottom", c.Link, c.StatusBottom},
+                 {"edit", c.BaseText, c.Base},
+                 {"button", c.ButtonText, c.Button},
+                 {"selection", c.HighlightText, c.Highlight},
+                 {"dialog/top", c.Text, c.DialogTop},
+                 {"dialog/bottom", c.Text, c.DialogBottom},
+                 {"heading/top", c.Heading, c.DialogTop},
+                 {"heading/bottom", c.Heading, c.DialogBottom}};
+    for (const auto& p : pairs) {
+      EXPECT_GE(ContrastRatio(p.Text, p.Back), 4.5)
+          << s.Name().toStdString() << " " << p.Where << " " << p.Text.name().toStdString()
+          << " on " << p.Back.name().toStdString();
+    }
+    const QImage* pane = s.Element("PageControl", "TabPane");
+    ASSERT_NE(pane, nullptr) << s.Name().toStdString();
+    EXPECT_GE(std::min(pane->width(), pane->height()), 11);
+    EXPECT_EQ(s.Element("PageControl", "NoSuchElement"), nullptr);
+    looks << c.CaptionBottom.name() + c.PanelBottom.name();
+  }
+  looks.removeDuplicates();
+  EXPECT_EQ(looks.size(), 11) << "no two skins look alike";
+}
+
+TEST(Skins, TheRibbonKeepsItsOwnSchemesAndIgnoresUnknownNames) {
+  QWidget window;
+  TRibbon ribbon(&window);
+  EXPECT_EQ(ribbon.ColorScheme(), "Blue");
+  ribbon.SetColorScheme("Caramel");
+  EXPECT_EQ(ribbon.ColorScheme(), "Blue") << "not a scheme of the ribbon yet";
+  const TSkin other("Black", TSkinColours{});
+  ribbon.AddColorScheme(other);  // a name the ribbon has: its own scheme stays
+  for (const TSkin& s : TSkinLibrary::Instance().Skins()) ribbon.AddColorScheme(s);
+  ribbon.SetColorScheme("Black");
+  EXPECT_EQ(&ribbon.Colours(), &TSkinLibrary::Instance().Find("Black")->Colours());
+  ribbon.SetColorScheme("Caramel");
+  EXPECT_EQ(ribbon.ColorScheme(), "Caramel");
+  const QImage before = ribbon.grab().toImage();
+  for (const char* unknown : {"Green", "caramel", ""}) {
+    ribbon.SetColorScheme(unknown);
+    EXPECT_EQ(ribbon.ColorScheme(), "Caramel") << unknown;
+  }
+  EXPECT_EQ(ribbon.grab().toImage(), before) << "nothing visible changes";
+}
+
+TEST(Skins, AWindowGoesInsideTheAvailableArea) {
+  const struct {
+    QRect Area;
+    QSize Size;
+    QPoint At;
+  } cases[] = {
+      {{0, 0, 1920, 1040}, {1024, 815}, {448, 112}},  // centred
+      {{0, 0, 1366, 740}, {1024, 815}, {171, 0}},     // too tall: its caption stays on screen
+      {{64, 28, 1302, 740}, {1024, 717}, {203, 39}},  // a panel on the left and on top
+      {{0, 0, 800, 600}, {1024, 815}, {0, 0}},        // larger than the screen both ways
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WindowPlace(c.Area, c.Size), c.At) << c.Area.width() << "x" << c.Area.height();
+  }
+}
+
+class Appearance : public test::WindowFixture {
+ protected:
+  QToolButton* Button(const char* Name) { return W->findChild<QToolButton*>(Name); }
+  QString Scheme() { return W->Ribbon->ColorScheme(); }
+};
+
+TEST_F(Appearance, TheSkinButtonsAreOneGroupAfterWhichComesTheRibbonForm) {
+  QStringList seen;
+  for (QToolButton* b : W->findChild<QWidget*>("MainManagerBar4")->findChildren<QToolButton*>()) {
+    seen << b->objectName() + ":" + b->text() + ":" + b->toolTip() + (b->isChecked() ? "*" : "");
+    EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
+  }
+  EXPECT_EQ(seen.join(' '),
+            "dxBlue:&Blue:Blue* dxBlack:Bl&ack:Black dxSilver:&Silver:Silver "
+            "dxCaramel:&Caramel:Caramel dxLilian:&Lilian:Lilian dxXmas:&Xmas:Xmas "
+            "dxRibon:&Ribbon Form:Ribbon Form");
+  for (const auto& [name, scheme] : kSkinButtons) {
+    QTest::mouseClick(Button(name), Qt::LeftButton);
+    EXPECT_EQ(Scheme(), scheme);
+    EXPECT_EQ(Settings->SkinName, scheme);
+    EXPECT_TRUE(Button(name)->isChecked());
+    EXPECT_EQ(W->findChild<QWidget*>("MainManagerBar4")->findChildren<QToolButton*>().size(), 7);
+    int pressed = 0;
+    for (const auto& [other, unused] : kSkinButtons) pressed += Button(other)->isChecked();
+    EXPECT_EQ(pressed, 1) << "pressing one releases the others";
+    // The controls and the status bar take the skin too.
+    QCoreApplication::processEvents();  // a new palette reaches the widgets through the loop
+    const TSkinColours& c = TSkinLibrary::Instance().Find(scheme)->Colours();
+    EXPECT_EQ(W->cxNick->palette().color(QPalette::Base), c.Base);
+    const QColor status = W->dxStatusBar->grab().toImage().pixelColor(500, kStatusBarHeight - 1);
+    EXPECT_LE(std::abs(status.red() - c.StatusBottom.red()) +
+                  std::abs(status.green() - c.StatusBottom.green()) +
+                  std::abs(status.blue() - c.StatusBottom.blue()),
+              12)
+        << scheme;
+    EXPECT_EQ(W->dxQuentavox->palette().color(QPalette::ButtonText), c.Link);
+  }
+}
+
+TEST_F(Appearance, XmasIsRestoredAfterARestartWhileBlueStaysPressed) {
+  QTest::mouseClick(Button("dxXmas"), Qt::LeftButton);
+  Close();
+  EXPECT_NE(test::ReadText(Folder.File("app.ini")).find("SkinName=Xmas2008Blue"),
+            std::string::npos);
+  Open();
+  EXPECT_EQ(Scheme(), "Xmas2008Blue");
+  EXPECT_TRUE(Button("dxBlue")->isChecked());
+  EXPECT_FALSE(Button("dxXmas")->isChecked());
+}
+
+TEST_F(Appearance, AnUnknownRememberedNameChangesNothingAndIsKept) {
+  Settings->SkinName = "Green";
+  Close();
+  Settings = std::make_unique<TGlobals>(Folder.Dir());
+  Settings->SkinName = "Green";  // as a settings file of another version could leave it
+  Open();
+  EXPECT_EQ(Scheme(), "Blue");
+  EXPECT_EQ(Settings->SkinName, "Green");
+}
+
+TEST_F(Appearance, TheRibbonFormButtonSwitchesTheFrameAndIsNotRemembered) {
+  auto frameless = [&] { return bool(W->windowFlags() & Qt::FramelessWindowHint); };
+  EXPECT_TRUE(frameless());
+  EXPECT_TRUE(W->Ribbon->SupportNonClientDrawing());
+  EXPECT_TRUE(W->Ribbon->findChild<QToolButton*>("RibbonClose")->isVisibleTo(W.get()));
+  QTest::mouseClick(Button("dxRibon"), Qt::LeftButton);
+  EXPECT_FALSE(frameless());
+  EXPECT_TRUE(Button("dxRibon")->isChecked());
+  EXPECT_TRUE(W->isVisible()) << "the window comes back with the system's frame";
+  EXPECT_FALSE(W->Ribbon->findChild<QToolButton*>("RibbonClose")->isVisibleTo(W.get()));
+  QTest::mouseClick(Button("dxRibon"), Qt::LeftButton);
+  EXPECT_TRUE(frameless());
+  EXPECT_FALSE(Button("dxRibon")->isChecked());
+  QTest::mouseClick(Button("dxRibon"), Qt::LeftButton);
+  Close();
+  Open();
+  EXPECT_TRUE(frameless()) << "every start has the ribbon-drawn frame";
+}
+
+TEST_F(Appearance, TheVictoryDialogTakesTheSchemeTheFrameAndTheTabColour) {
+  for (const auto& [name, scheme] : kSkinButtons) {
+    QTest::mouseClick(Button(name), Qt::LeftButton);
+    const QImage* pane = TSkinLibrary::Instance().Find(scheme)->Element("PageControl", "TabPane");
+    EXPECT_EQ(W->SkinTabColor(), pane->pixelColor(10, 10)) << scheme;
+  }
+  QTest::mouseClick(Button("dxCaramel"), Qt::LeftButton);
+  QTest::mouseClick(Button("dxRibon"), Qt::LeftButton);
+  std::string seen;
+  Modal.Answers = {[&](QDialog& D) {
+    auto& v = static_cast<T_frmVictory&>(D);
+    seen = v.LAF + " " + v.Image->palette().color(QPalette::Window).name().toStdString() +
+           ((v.windowFlags() & Qt::FramelessWindowHint) ? " frameless" : " framed");
+  }};
+  W->setFocus();
+  Key(Qt::Key_F5);
+  Key(Qt::Key_Right);
+  EXPECT_EQ(seen, "Caramel " + W->SkinTabColor().name().toStdString() + " framed");
+}
+
+TEST_F(Appearance, HelpAndTheLinkOpenTheHelpPage) {
+  QTest::mouseClick(Button("dxHelp"), Qt::LeftButton);
+  QTest::mouseClick(W->dxQuentavox, Qt::LeftButton);
+  const std::string page =
+      QUrl::fromLocalFile(QString::fromStdString(Folder.File("help/index.html")))
+          .toString()
+          .toStdString();
+  EXPECT_EQ(Shell.Opened, (std::vector<std::string>{page, page}));
+  EXPECT_EQ(W->dxQuentavox->text(), kHelpLinkCaption);
+  EXPECT_EQ(W->dxQuentavox->width(), 240);
+  EXPECT_TRUE(W->dxQuentavox->font().underline());
+  Shell.Accept = false;  // no browser: nothing is said
+  QTest::mouseClick(Button("dxHelp"), Qt::LeftButton);
+  EXPECT_TRUE(Dialogs.Log.empty());
+}
+
+TEST(HelpPage, EachHelpContextHasItsSectionOnTheShippedPage) {
+  const std::string bin = std::string(TW_BIN_DIR);
+  QFile file(QString::fromStdString(bin + "/help/index.html"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(file.readAll());
+  const struct {
+    int Context;
+    const char* Section;
+  } cases[] = {{11000, "sharing-troubleshooting"},
+               {12000, "sharing-troubleshooting"},
+               {13000, "recordings"},
+               {13001, "recordings"},
+               {0, ""},
+               {4711, ""}};
+  for (const auto& c : cases) {
+    const QUrl url = HelpPageUrl(bin, c.Context);
+    EXPECT_EQ(url.fragment(), c.Section) << c.Context;
+    EXPECT_TRUE(QFile::exists(url.toLocalFile()));
+    if (*c.Section) {
+      EXPECT_TRUE(html.contains(QString("id=\"%1\"").arg(c.Section)));
+    }
+  }
+  // Every picture the page shows is shipped beside it.
+  const QRegularExpression src("src=\"([^\"]+)\"");
+  int pictures = 0;
+  for (auto m = src.globalMatch(html); m.hasNext(); ++pictures) {
+    const QString path = QString::fromStdString(bin + "/help/") + m.next().captured(1);
+    EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+  }
+  EXPECT_GT(pictures, 3);
+}
+
+TEST(HelpPage, TheHelpButtonOfAWarningOpensItsTopicAndKeepsTheMessage) {
+  QtDialogs dialogs;
+  std::vector<int> asked;
+  dialogs.SetHelp([&](int Context) { asked.push_back(Context); });
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->iconPixmap().isNull()) << "a warning shows its icon";
+    box->button(QMessageBox::Help)->click();
+    EXPECT_TRUE(box->isVisible()) << "help leaves the message open";
+    box->button(QMessageBox::Ok)->click();
+  });
+  EXPECT_EQ(dialogs.MessageDlg("Failed", TMsgDlgType::mtWarning, mbOK | mbHelp, 11000),
+            TModalResult::mrOk);
+  EXPECT_EQ(asked, std::vector<int>{11000});
+}
+
+TEST(HelpPage, TheLevelCodeBoxIsAPlainDialogWideEnoughForItsTexts) {
+  QtDialogs dialogs;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    const Qt::WindowFlags f = box->windowFlags();
+    EXPECT_FALSE(f & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance("Changing Level") + 120);
+    box->setTextValue("CODE");
+    box->accept();
+  });
+  EXPECT_EQ(dialogs.InputBox("Changing Level", "Enter level code", ""), "CODE");
+}
+
+class SmallScreen : public test::WindowFixture {
+ protected:
+  void SetUp() override {
+    Screen.Area = QRect(0, 0, 1366, 740);  // a laptop, under a panel of 28 pixels
+    WindowFixture::SetUp();
+  }
+};
+
+TEST_F(SmallScreen, TheRibbonStartsFoldedAndTheWindowFitsTheScreen) {
+  EXPECT_TRUE(W->Ribbon->Minimized());
+  EXPECT_EQ(W->Ribbon->height(), 49);
+  EXPECT_EQ(W->Image->pos(), QPoint(0, 49));
+  EXPECT_EQ(W->dxStatusBar->geometry().bottom() + 1, W->height());
+  EXPECT_TRUE(Screen.Area.contains(W->geometry())) << "caption and status bar on the screen";
+}
+
+TEST_F(SmallScreen, FoldingMovesTheBoardWithItsFiguresAndTheTabShowsTheGroups) {
+  W->Ribbon->SetMinimized(false);
+  Key(Qt::Key_F5);
+  const QImage board = W->Image->grab().toImage();
+  QTest::keyClick(W.get(), Qt::Key_F1, Qt::ControlModifier);
+  ASSERT_TRUE(W->Ribbon->Minimized());
+  EXPECT_EQ(W->height(), 49 + 640 + 28);
+  // Inside the window's one-pixel frame.
+  EXPECT_EQ(W->grab().toImage().copy(1, 49, 1022, 639).convertToFormat(board.format()),
+            board.copy(1, 0, 1022, 639))
+      << "the board and its figures drawn where the playfield now stands";
+  Key(Qt::Key_Up);
+  EXPECT_EQ(G().MoveCount(), 1) << "the keys still play";
+
+  // A click on the folded tab shows the groups over the board, which stays where it is.
+  QWidget* tab = W->Ribbon->findChild<QWidget*>("RibbonTab1");
+  QTest::mouseClick(tab, Qt::LeftButton);
+  EXPECT_EQ(W->Ribbon->height(), 147);
+  EXPECT_TRUE(W->findChild<QWidget*>("SoundBar")->isVisible());
+  EXPECT_EQ(W->Image->pos(), QPoint(0, 49));
+  QTest::mouseClick(W->Image, Qt::LeftButton);
+  EXPECT_EQ(W->Ribbon->height(), 49) << "a click elsewhere folds them again";
+
+  QTest::mouseDClick(tab, Qt::LeftButton);
+  EXPECT_FALSE(W->Ribbon->Minimized());
+  EXPECT_EQ(W->Image->pos(), QPoint(0, 147));
+  QTest::mouseClick(W->Ribbon->findChild<QToolButton*>("RibbonFold"), Qt::LeftButton);
+  EXPECT_TRUE(W->Ribbon->Minimized());
+}
+
+}  // namespace
