@@ -301,21 +301,24 @@ TEST(Replay, StopsAtTheWinTheRefusalOrTheCompletionKey) {
     bool AllowC;
     TReplayStop Stop;
     int Moves_;
+    int Pushes;
     std::size_t Consumed;
   } cases[] = {
-      {"wins with its last byte", {R, R}, false, TReplayStop::Won, 2, 2},
-      {"extra bytes after the win are not read", {R, R, L, L}, false, TReplayStop::Won, 2, 2},
-      {"ends short of the win", {R}, false, TReplayStop::End, 1, 1},
-      {"a wall is no move", {L}, false, TReplayStop::Refused, 0, 0},
-      {"a byte that is no key", {R, 13, R}, false, TReplayStop::Refused, 1, 1},
-      {"C refused by a judge", {R, C}, false, TReplayStop::CompletionKey, 1, 1},
-      {"C allowed in play wins at once", {C}, true, TReplayStop::Won, 1, 1},
-      {"the empty recording", {}, false, TReplayStop::End, 0, 0},
+      {"wins with its last byte", {R, R}, false, TReplayStop::Won, 2, 2, 2},
+      {"extra bytes after the win are not read", {R, R, L, L}, false, TReplayStop::Won, 2, 2, 2},
+      {"ends short of the win", {R}, false, TReplayStop::End, 1, 1, 1},
+      {"a wall is no move", {L}, false, TReplayStop::Refused, 0, 0, 0},
+      {"a byte that is no key", {R, 13, R}, false, TReplayStop::Refused, 1, 1, 1},
+      {"C refused by a judge", {R, C}, false, TReplayStop::CompletionKey, 1, 1, 1},
+      {"C allowed in play wins at once", {C}, true, TReplayStop::Won, 1, 0, 1},
+      {"the empty recording", {}, false, TReplayStop::End, 0, 0, 0},
+      {"a step is no push", {R, L}, false, TReplayStop::End, 2, 1, 2},
   };
   for (const auto& c : cases) {
     const TReplayResult r = ReplayRecording(map, c.Moves, c.AllowC);
     EXPECT_EQ(r.Stop, c.Stop) << c.Name << ": " << r.Describe();
     EXPECT_EQ(r.Moves, c.Moves_) << c.Name;
+    EXPECT_EQ(r.Pushes, c.Pushes) << c.Name;
     EXPECT_EQ(r.Consumed, c.Consumed) << c.Name;
   }
   EXPECT_TRUE(ReplayRecording(map, std::vector<std::uint8_t>{R, R}, false).WinsExactly(2));

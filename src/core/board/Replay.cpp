@@ -31,6 +31,7 @@ TReplayResult ReplayRecording(std::string_view MapText, std::span<const std::uin
     }
     const TMoveOutcome o = board.ApplyKey(key);
     if (o.Moved()) ++r.Moves;
+    if (o.Kind == TMoveKind::Pushed) ++r.Pushes;
     // A blocked push may still complete the level (every box already home): it wins without
     // being a move, as in play.
     if (o.Completes) {

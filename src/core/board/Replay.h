@@ -20,6 +20,7 @@ enum class TReplayStop {
 struct TReplayResult {
   TReplayStop Stop = TReplayStop::End;
   int Moves = 0;             // moves counted, as the game counts them
+  int Pushes = 0;            // of those, the moves that pushed a box
   std::size_t Consumed = 0;  // bytes used, including the winning one
   bool Won() const { return Stop == TReplayStop::Won; }
   // Won with the last byte, and nothing left over.

@@ -1,0 +1,36 @@
+#include "Store.h"
+
+namespace tw::server {
+
+const std::vector<TMigration>& Migrations() {
+  static const std::vector<TMigration> kMigrations = {
+      {1,
+       "CREATE TABLE pending_shares (token TEXT PRIMARY KEY, level INTEGER NOT NULL,"
+       " moves INTEGER NOT NULL, nick TEXT NOT NULL, email TEXT NOT NULL,"
+       " expires_at INTEGER NOT NULL);"
+       "CREATE TABLE results (id INTEGER PRIMARY KEY AUTOINCREMENT, level INTEGER NOT NULL,"
+       " moves INTEGER NOT NULL, pushes INTEGER NOT NULL, nick TEXT NOT NULL,"
+       " email TEXT NOT NULL, created_at INTEGER NOT NULL, recording BLOB NOT NULL);",
+       "CREATE TABLE pending_shares (token TEXT PRIMARY KEY, level INTEGER NOT NULL,"
+       " moves INTEGER NOT NULL, nick TEXT NOT NULL, email TEXT NOT NULL,"
+       " expires_at BIGINT NOT NULL);"
+       "CREATE TABLE results (id BIGSERIAL PRIMARY KEY, level INTEGER NOT NULL,"
+       " moves INTEGER NOT NULL, pushes INTEGER NOT NULL, nick TEXT NOT NULL,"
+       " email TEXT NOT NULL, created_at BIGINT NOT NULL, recording BYTEA NOT NULL);"},
+      {2,
+       "CREATE INDEX results_best ON results (level, moves, pushes, created_at, id);"
+       "CREATE INDEX pending_shares_expiry ON pending_shares (expires_at);",
+       "CREATE INDEX results_best ON results (level, moves, pushes, created_at, id);"
+       "CREATE INDEX pending_shares_expiry ON pending_shares (expires_at);"},
+  };
+  return kMigrations;
+}
+
+std::unique_ptr<IStore> OpenStore(const std::string& Database, int Connections) {
+  if (Database.rfind("postgresql://", 0) == 0 || Database.rfind("postgres://", 0) == 0) {
+    return OpenPostgresStore(Database, Connections);
+  }
+  return OpenSqliteStore(Database);
+}
+
+}  // namespace tw::server

@@ -1,0 +1,34 @@
+// What the service shows: the page of best results with its replay viewer, and the same data
+// as JSON. Every stored text is escaped here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Store.h"
+
+namespace tw::server {
+
+struct TLevelView {
+  int Level = 0;
+  std::string Map;  // the level as map text, as the game reads it
+  std::vector<TResult> Best;
+};
+
+std::string HtmlEscape(std::string_view Text);
+// A JSON string literal; also safe inside a script element.
+std::string JsonString(std::string_view Text);
+// The moves of a recording as letters: L, U, R, D.
+std::string PathLetters(const std::vector<std::uint8_t>& Recording);
+// "2026-12-12 17:05 UTC".
+std::string FormatTime(std::int64_t Ms);
+
+std::string RenderIndexPage(const std::vector<TLevelView>& Levels);
+std::string RenderBestJson(int Level, const std::vector<TResult>& Best);
+
+const std::string& ViewerScript();
+const std::string& PageStyle();
+
+}  // namespace tw::server

@@ -1,0 +1,249 @@
+// The store in PostgreSQL: a small pool of connections, one per request at a time. Several
+// servers may share the database: the promise of one is taken by whichever serves the upload,
+// and a promise is taken once because taking it deletes it.
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "Store.h"
+
+namespace tw::server {
+namespace {
+
+struct TResultDeleter {
+  void operator()(PGresult* R) const { PQclear(R); }
+};
+using TPgResult = std::unique_ptr<PGresult, TResultDeleter>;
+
+// Parameters as text, except byte strings, which go as binary.
+class TParams {
+ public:
+  TParams& Add(std::int64_t V) { return AddText(std::to_string(V)); }
+  TParams& Add(const std::string& V) { return AddText(V); }
+  TParams& Add(const std::vector<std::uint8_t>& V) {
+    FValues.emplace_back(V.begin(), V.end());
+    FFormats.push_back(1);
+    return *this;
+  }
+  int Count() const { return int(FValues.size()); }
+  std::vector<const char*> Pointers() const {
+    std::vector<const char*> p;
+    for (const auto& v : FValues) p.push_back(v.data());
+    return p;
+  }
+  std::vector<int> Lengths() const {
+    std::vector<int> l;
+    for (const auto& v : FValues) l.push_back(int(v.size()));
+    return l;
+  }
+  const int* Formats() const { return FFormats.data(); }
+
+ private:
+  TParams& AddText(const std::string& V) {
+    FValues.push_back(V);
+    FFormats.push_back(0);
+    return *this;
+  }
+  std::vector<std::string> FValues;
+  std::vector<int> FFormats;
+};
+
+class TPostgresStore final : public IStore {
+ public:
+  TPostgresStore(const std::string& Uri, int Connections) {
+    for (int i = 0; i < std::max(1, Connections); ++i) {
+      PGconn* c = PQconnectdb(Uri.c_str());
+      if (PQstatus(c) != CONNECTION_OK) {
+        const std::string why = PQerrorMessage(c);
+        PQfinish(c);
+        Close();
+        throw EStoreError("PostgreSQL: cannot connect: " + why);
+      }
+      FIdle.push_back(c);
+    }
+    FAll = FIdle;
+  }
+  ~TPostgresStore() override { Close(); }
+
+  void Migrate() override {
+    TLease c(*this);
+    Exec(c, "BEGIN");
+    try {
+      // One server migrates at a time; the others wait here and then find nothing to do.
+      Exec(c, "SELECT pg_advisory_xact_lock(8480)");
+      Exec(c,
+           "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY,"
+           " applied_at BIGINT NOT NULL)");
+      const int current = Version(c);
+      for (const TMigration& m : Migrations()) {
+        if (m.Version <= current) continue;
+        Exec(c, m.Postgres);
+        Query(c, "INSERT INTO schema_migrations VALUES ($1, $2)",
+              TParams().Add(m.Version).Add(NowMs()));
+      }
+      Exec(c, "COMMIT");
+    } catch (...) {
+      PQclear(PQexec(c, "ROLLBACK"));
+      throw;
+    }
+  }
+
+  int SchemaVersion() override {
+    TLease c(*this);
+    return Version(c);
+  }
+
+  void PutPending(const std::string& Token, const TPendingShare& S, std::int64_t Now) override {
+    TLease c(*this);
+    Query(c, "DELETE FROM pending_shares WHERE expires_at < $1", TParams().Add(Now));
+    Query(c, "INSERT INTO pending_shares VALUES ($1, $2, $3, $4, $5, $6)",
+          TParams().Add(Token).Add(S.Level).Add(S.Moves).Add(S.Nick).Add(S.Email).Add(S.ExpiresAt));
+  }
+
+  TTake TakePending(const std::string& Token, std::int64_t Now, TPendingShare& S) override {
+    TLease c(*this);
+    const TPgResult r = Query(c,
+                              "DELETE FROM pending_shares WHERE token = $1"
+                              " RETURNING level, moves, nick, email, expires_at",
+                              TParams().Add(Token));
+    if (PQntuples(r.get()) == 0) return TTake::Unknown;
+    S = {int(Int(r, 0, 0)), int(Int(r, 0, 1)), Text(r, 0, 2), Text(r, 0, 3), Int(r, 0, 4)};
+    return S.ExpiresAt < Now ? TTake::Expired : TTake::Taken;
+  }
+
+  std::int64_t AddResult(const TResult& R) override {
+    TLease c(*this);
+    const TPgResult r =
+        Query(c,
+              "INSERT INTO results (level, moves, pushes, nick, email, created_at, recording)"
+              " VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING id",
+              TParams()
+                  .Add(R.Level)
+                  .Add(R.Moves)
+                  .Add(R.Pushes)
+                  .Add(R.Nick)
+                  .Add(R.Email)
+                  .Add(R.CreatedAt)
+                  .Add(R.Recording));
+    return Int(r, 0, 0);
+  }
+
+  std::vector<TResult> Best(int Level, int Limit) override {
+    TLease c(*this);
+    const TPgResult r = Query(c,
+                              "SELECT id, level, moves, pushes, nick, email, created_at,"
+                              " encode(recording, 'hex') FROM results WHERE level = $1"
+                              " ORDER BY moves, pushes, created_at, id LIMIT $2",
+                              TParams().Add(Level).Add(Limit));
+    std::vector<TResult> out;
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+      out.push_back({Int(r, i, 0), int(Int(r, i, 1)), int(Int(r, i, 2)), int(Int(r, i, 3)),
+                     Text(r, i, 4), Text(r, i, 5), Int(r, i, 6), FromHex(Text(r, i, 7))});
+    }
+    return out;
+  }
+
+  std::int64_t CountResults() override {
+    TLease c(*this);
+    return Int(Query(c, "SELECT count(*) FROM results", TParams()), 0, 0);
+  }
+
+ private:
+  // A connection of the pool for one call.
+  class TLease {
+   public:
+    explicit TLease(TPostgresStore& S) : FStore(S) {
+      std::unique_lock lock(S.FMutex);
+      S.FFree.wait(lock, [&] { return !S.FIdle.empty(); });
+      FConn = S.FIdle.back();
+      S.FIdle.pop_back();
+      lock.unlock();
+      // A connection the server dropped (a restart) is opened again before use.
+      if (PQstatus(FConn) != CONNECTION_OK) PQreset(FConn);
+    }
+    ~TLease() {
+      {
+        std::lock_guard lock(FStore.FMutex);
+        FStore.FIdle.push_back(FConn);
+      }
+      FStore.FFree.notify_one();
+    }
+    TLease(const TLease&) = delete;
+    TLease& operator=(const TLease&) = delete;
+    operator PGconn*() const { return FConn; }
+
+   private:
+    TPostgresStore& FStore;
+    PGconn* FConn;
+  };
+
+  static std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  }
+  static void Exec(PGconn* C, const char* Sql) {
+    const TPgResult r(PQexec(C, Sql));
+    const ExecStatusType s = PQresultStatus(r.get());
+    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
+      throw EStoreError(std::string("PostgreSQL: ") + PQerrorMessage(C));
+    }
+  }
+  static TPgResult Query(PGconn* C, const char* Sql, const TParams& P) {
+    const auto values = P.Pointers();
+    const auto lengths = P.Lengths();
+    TPgResult r(
+        PQexecParams(C, Sql, P.Count(), nullptr, values.data(), lengths.data(), P.Formats(), 0));
+    const ExecStatusType s = PQresultStatus(r.get());
+    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
+      throw EStoreError(std::string("PostgreSQL: ") + PQerrorMessage(C));
+    }
+    return r;
+  }
+  static std::int64_t Int(const TPgResult& R, int Row, int Col) {
+    return std::stoll(PQgetvalue(R.get(), Row, Col));
+  }
+  static std::string Text(const TPgResult& R, int Row, int Col) {
+    return std::string(PQgetvalue(R.get(), Row, Col), std::size_t(PQgetlength(R.get(), Row, Col)));
+  }
+  static std::vector<std::uint8_t> FromHex(const std::string& Hex) {
+    auto nibble = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i + 1 < Hex.size(); i += 2) {
+      out.push_back(std::uint8_t(nibble(Hex[i]) * 16 + nibble(Hex[i + 1])));
+    }
+    return out;
+  }
+  int Version(PGconn* C) {
+    const TPgResult exists =
+        Query(C, "SELECT to_regclass('schema_migrations') IS NOT NULL", TParams());
+    if (PQgetvalue(exists.get(), 0, 0)[0] != 't') return 0;
+    return int(
+        Int(Query(C, "SELECT coalesce(max(version), 0) FROM schema_migrations", TParams()), 0, 0));
+  }
+  void Close() {
+    for (PGconn* c : FAll) PQfinish(c);
+    for (PGconn* c : FIdle) {
+      if (std::find(FAll.begin(), FAll.end(), c) == FAll.end()) PQfinish(c);
+    }
+    FAll.clear();
+    FIdle.clear();
+  }
+
+  std::mutex FMutex;
+  std::condition_variable FFree;
+  std::vector<PGconn*> FIdle;
+  std::vector<PGconn*> FAll;
+};
+
+}  // namespace
+
+std::unique_ptr<IStore> OpenPostgresStore(const std::string& Uri, int Connections) {
+  return std::make_unique<TPostgresStore>(Uri, Connections);
+}
+
+}  // namespace tw::server

@@ -1,0 +1,99 @@
+#include "ServerOptions.h"
+
+#include <charconv>
+
+namespace tw::server {
+namespace {
+
+bool ReadInt(const std::string& Text, int Min, int Max, int& Out) {
+  int v = 0;
+  const auto [end, ec] = std::from_chars(Text.data(), Text.data() + Text.size(), v);
+  if (ec != std::errc() || end != Text.data() + Text.size() || v < Min || v > Max) return false;
+  Out = v;
+  return true;
+}
+
+}  // namespace
+
+std::optional<TServerOptions> ParseServerArgs(const std::vector<std::string>& Args,
+                                              std::string& Error) {
+  TServerOptions o;
+  for (std::size_t i = 0; i < Args.size(); ++i) {
+    const std::string& a = Args[i];
+    if (a == "--help" || a == "-h") {
+      o.Help = true;
+      continue;
+    }
+    if (i + 1 >= Args.size()) {
+      Error = a.rfind("--", 0) == 0 ? a + " needs a value" : "unknown argument " + a;
+      return std::nullopt;
+    }
+    const std::string& v = Args[++i];
+    if (a == "--bind") {
+      o.Bind = v;
+    } else if (a == "--port") {
+      if (!ReadInt(v, 0, 65535, o.Port)) {
+        Error = "--port must be 0 to 65535";
+        return std::nullopt;
+      }
+    } else if (a == "--database") {
+      o.Database = v;
+    } else if (a == "--maps") {
+      o.Maps = v;
+    } else if (a == "--public-url") {
+      o.PublicUrl = v;
+      while (!o.PublicUrl.empty() && o.PublicUrl.back() == '/') o.PublicUrl.pop_back();
+    } else if (a == "--rate-limit") {
+      if (!ReadInt(v, 1, 1000000, o.RatePerMinute)) {
+        Error = "--rate-limit must be 1 to 1000000 requests a minute";
+        return std::nullopt;
+      }
+    } else if (a == "--threads") {
+      if (!ReadInt(v, 1, 256, o.Threads)) {
+        Error = "--threads must be 1 to 256";
+        return std::nullopt;
+      }
+    } else {
+      Error = "unknown argument " + a;
+      return std::nullopt;
+    }
+    if (v.empty()) {
+      Error = a + " needs a value";
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+std::vector<std::string> FormatServerArgs(const TServerOptions& O) {
+  std::vector<std::string> a = {"--bind",       O.Bind,
+                                "--port",       std::to_string(O.Port),
+                                "--database",   O.Database,
+                                "--rate-limit", std::to_string(O.RatePerMinute),
+                                "--threads",    std::to_string(O.Threads)};
+  if (!O.Maps.empty()) a.insert(a.end(), {"--maps", O.Maps});
+  if (!O.PublicUrl.empty()) a.insert(a.end(), {"--public-url", O.PublicUrl});
+  if (O.Help) a.push_back("--help");
+  return a;
+}
+
+std::string ServerUsage() {
+  return "Usage: tollywinder-server [options]\n"
+         "The path-sharing service of Tollywinder: judges every shared winning path by replaying\n"
+         "it on the level, keeps the best results and shows them on a web page.\n\n"
+         "  --bind ADDR         address to listen on (default 127.0.0.1)\n"
+         "  --port N            port to listen on, 0 for any free one (default 8480)\n"
+         "  --database DB       a SQLite file (default tollywinder.db in the working folder), or\n"
+         "                      postgresql://USER@HOST:PORT/NAME to share one PostgreSQL\n"
+         "                      database among several servers\n"
+         "  --maps DIR          the level maps 01.map to 21.map (default: the map folder beside\n"
+         "                      the executable); the textures are read from DIR/../texture\n"
+         "  --public-url URL    the address players reach this server at, used in upload\n"
+         "                      addresses (default http://ADDR:N, so http://127.0.0.1:8480)\n"
+         "  --rate-limit N      requests a minute one address may make (default 120)\n"
+         "  --threads N         requests served at once (default 8)\n"
+         "  --help              this text\n\n"
+         "The game posts to PUBLIC-URL/share. The page of best results is at PUBLIC-URL/.\n";
+}
+
+}  // namespace tw::server

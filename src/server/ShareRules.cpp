@@ -1,0 +1,170 @@
+#include "ShareRules.h"
+
+#include <array>
+
+#include "PathProtocol.h"
+#include "Replay.h"
+
+namespace tw::server {
+namespace {
+
+bool IsWord(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool IsAlnum(char c) {
+  return IsWord(c) && c != '_';
+}
+
+bool AllDigits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// The value of digits, or -1 beyond Max.
+int DigitsValue(std::string_view s, int Max) {
+  long long v = 0;
+  for (char c : s) {
+    v = v * 10 + (c - '0');
+    if (v > Max) return -1;
+  }
+  return int(v);
+}
+
+bool Fail(std::string* Error, const std::string& Text) {
+  if (Error) *Error = Text;
+  return false;
+}
+
+}  // namespace
+
+std::optional<TShareForm> ParseShareForm(std::string_view Body, std::string* Error) {
+  if (Body.size() > kMaxShareBody) {
+    Fail(Error, "the form is too long");
+    return std::nullopt;
+  }
+  TShareForm form;
+  std::array<bool, 4> seen{};
+  const std::array<std::pair<std::string_view, std::string*>, 4> fields = {
+      {{"level", &form.Level},
+       {"moves", &form.Moves},
+       {"nick", &form.Nick},
+       {"email", &form.Email}}};
+  std::size_t at = 0;
+  while (at <= Body.size()) {
+    const std::size_t end = std::min(Body.find('&', at), Body.size());
+    const std::string_view pair = Body.substr(at, end - at);
+    const std::size_t eq = pair.find('=');
+    if (eq == std::string_view::npos) {
+      Fail(Error, "a field of the form has no value");
+      return std::nullopt;
+    }
+    const std::string_view name = pair.substr(0, eq);
+    bool known = false;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (fields[i].first != name) continue;
+      if (seen[i]) {
+        Fail(Error, "the field " + std::string(name) + " comes twice");
+        return std::nullopt;
+      }
+      seen[i] = known = true;
+      *fields[i].second = DecodeFormValue(pair.substr(eq + 1));
+    }
+    if (!known) {
+      Fail(Error, "the form has an unknown field");
+      return std::nullopt;
+    }
+    at = end + 1;
+  }
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (!seen[i]) {
+      Fail(Error, "the field " + std::string(fields[i].first) + " is missing");
+      return std::nullopt;
+    }
+  }
+  return form;
+}
+
+std::string FormatShareForm(const TShareForm& Form) {
+  return VerdictRequestBody(Form.Level, Form.Moves, Form.Nick, Form.Email);
+}
+
+bool EmailMaskAccepts(std::string_view Email) {
+  // local@domain: the local part starts with a word character, ends with a letter or digit and
+  // has word characters or dots between; the domain starts with a word character, ends with two
+  // and has word characters or dots between.
+  const std::size_t at = Email.find('@');
+  if (at == std::string_view::npos || Email.find('@', at + 1) != std::string_view::npos) {
+    return false;
+  }
+  const std::string_view local = Email.substr(0, at), domain = Email.substr(at + 1);
+  auto middle = [](std::string_view s) {
+    for (char c : s) {
+      if (!IsWord(c) && c != '.') return false;
+    }
+    return true;
+  };
+  return local.size() >= 2 && IsWord(local.front()) && IsAlnum(local.back()) &&
+         middle(local.substr(1, local.size() - 2)) && domain.size() >= 3 &&
+         IsWord(domain.front()) && IsWord(domain[domain.size() - 2]) && IsWord(domain.back()) &&
+         middle(domain.substr(1, domain.size() - 3));
+}
+
+std::optional<TShareClaim> CheckShare(const TShareForm& Form, std::string* Reason) {
+  TShareClaim claim;
+  if (Form.Level.size() != 3 || !AllDigits(Form.Level) ||
+      (claim.Level = DigitsValue(Form.Level, kLevelCount)) < 1) {
+    Fail(Reason, "The level must be 001 to 021.");
+    return std::nullopt;
+  }
+  if (Form.Moves.size() < 6 || !AllDigits(Form.Moves) ||
+      (claim.Moves = DigitsValue(Form.Moves, kMaxMoves)) < 1) {
+    Fail(Reason, "The moves must be six digits, 000001 to 999999.");
+    return std::nullopt;
+  }
+  bool printable = !Form.Nick.empty() && Form.Nick.size() <= kMaxNick;
+  for (unsigned char c : Form.Nick) printable = printable && c >= 32 && c != 127;
+  if (!printable) {
+    Fail(Reason, "Please type a nick of 1 to 32 letters, digits or signs before you share.");
+    return std::nullopt;
+  }
+  if (!Form.Email.empty() && (Form.Email.size() > kMaxEmail || !EmailMaskAccepts(Form.Email))) {
+    Fail(Reason, "The e-mail address is not valid; leave it empty or correct it.");
+    return std::nullopt;
+  }
+  return claim;
+}
+
+TJudgement JudgeUpload(std::string_view MapText, std::span<const std::uint8_t> Recording,
+                       int ClaimedMoves) {
+  TJudgement j;
+  if (Recording.empty()) {
+    j.Reason = "The recording is empty.";
+    return j;
+  }
+  if (Recording.size() > kMaxRecording) {
+    j.Reason = "The recording is too large.";
+    return j;
+  }
+  const TReplayResult r = ReplayRecording(MapText, Recording, false);
+  j.Moves = r.Moves;
+  j.Pushes = r.Pushes;
+  if (r.Stop == TReplayStop::CompletionKey) {
+    j.Reason = "The recording uses the completion key.";
+  } else if (!r.WinsExactly(Recording.size())) {
+    j.Reason = r.Won() ? "The recording goes on after the level is won."
+                       : "The recording does not win the level: " + r.Describe() + ".";
+  } else if (std::size_t(r.Moves) != Recording.size()) {
+    j.Reason = "The recording holds a key that is no move.";
+  } else if (r.Moves != ClaimedMoves) {
+    j.Reason = "The recording has " + std::to_string(r.Moves) + " moves, not the " +
+               std::to_string(ClaimedMoves) + " claimed.";
+  } else {
+    j.Accepted = true;
+  }
+  return j;
+}
+
+}  // namespace tw::server

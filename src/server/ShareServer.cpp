@@ -1,0 +1,335 @@
+#include "ShareServer.h"
+
+#include <httplib.h>
+#include <sys/random.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "MapText.h"
+#include "Page.h"
+#include "PathProtocol.h"
+#include "Types.h"
+
+namespace tw::server {
+namespace {
+
+constexpr const char* kTextures[] = {"wall", "cross", "box", "wvL", "wvU", "wvR", "wvD"};
+constexpr std::size_t kMaxTextureBytes = 1 << 20;
+constexpr int kPageResults = 5;
+constexpr int kMaxApiResults = 100;
+
+std::string ReadSmallFile(const std::string& Path, std::size_t Max) {
+  std::ifstream in(Path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + Path);
+  std::string bytes;
+  bytes.resize(Max + 1);
+  in.read(bytes.data(), std::streamsize(bytes.size()));
+  bytes.resize(std::size_t(in.gcount()));
+  if (bytes.size() > Max) throw std::runtime_error(Path + " is too large");
+  return bytes;
+}
+
+void SetText(httplib::Response& Res, int Status, const std::string& Text) {
+  Res.status = Status;
+  Res.set_content(Text + "\n", "text/plain; charset=utf-8");
+}
+
+// The verdict line of the first step, as the game reads it.
+void SetVerdict(httplib::Response& Res, const std::string& Status, bool Accepted,
+                const std::string& UploadUrl) {
+  Res.status = 200;
+  Res.set_content(FormatVerdictLine(Status, Accepted, UploadUrl) + "\r\n",
+                  "text/plain; charset=utf-8");
+}
+
+bool HasContentType(const httplib::Request& Req, const std::string& Type) {
+  const std::string t = Req.get_header_value("Content-Type");
+  return t.size() >= Type.size() && t.compare(0, Type.size(), Type) == 0 &&
+         (t.size() == Type.size() || t[Type.size()] == ';' || t[Type.size()] == ' ');
+}
+
+std::string LogTime(std::int64_t Ms) {
+  const std::time_t t = std::time_t(Ms / 1000);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[40];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+  char out[48];
+  std::snprintf(out, sizeof out, "%s.%03dZ", buf, int(Ms % 1000));
+  return out;
+}
+
+// A request line's path as logged: no control characters from the client reach the log.
+std::string Printable(const std::string& S) {
+  std::string out;
+  for (unsigned char c : S.substr(0, 200)) out += (c < 32 || c >= 127) ? '?' : char(c);
+  return out;
+}
+
+thread_local std::chrono::steady_clock::time_point tRequestStart;
+
+}  // namespace
+
+bool TRateLimiter::Allow(const std::string& Address, std::int64_t NowMs) {
+  std::lock_guard lock(FMutex);
+  const std::int64_t window = NowMs / 60000;
+  if (window != FWindow) {  // a new minute: every address starts again
+    FWindow = window;
+    FCounts.clear();
+  }
+  return ++FCounts[Address] <= FPerMinute;
+}
+
+TContent LoadContent(const std::string& MapsDir) {
+  TContent c;
+  for (int level = 1; level <= kLevelCount; ++level) {
+    const std::string text =
+        ReadSmallFile(MapsDir + "/" + ZeroPad(level, 2) + ".map", kMaxMapBytes);
+    // The viewer gets the map as the rules read it, in the plain form.
+    c.Maps[std::size_t(level)] = FormatMap(ParseMap(text));
+  }
+  for (const char* name : kTextures) {
+    c.Textures[name] = ReadSmallFile(MapsDir + "/../texture/" + name + ".bmp", kMaxTextureBytes);
+  }
+  return c;
+}
+
+TShareServer::TShareServer(const TServerOptions& Options, TServerDeps Deps)
+    : FOptions(Options),
+      F(std::move(Deps)),
+      FLimiter(Options.RatePerMinute),
+      FServer(std::make_unique<httplib::Server>()) {
+  const int threads = Options.Threads;
+  FServer->new_task_queue = [threads] { return new httplib::ThreadPool(std::size_t(threads)); };
+  FServer->set_payload_max_length(kMaxRequestBody);
+  FServer->set_read_timeout(10);
+  FServer->set_write_timeout(10);
+  FServer->set_keep_alive_max_count(100);
+  Routes();
+}
+
+TShareServer::~TShareServer() = default;
+
+int TShareServer::Bind() {
+  int port = FOptions.Port;
+  if (port == 0) {
+    port = FServer->bind_to_any_port(FOptions.Bind);
+    if (port < 0) throw std::runtime_error("cannot listen on " + FOptions.Bind);
+  } else if (!FServer->bind_to_port(FOptions.Bind, port)) {
+    throw std::runtime_error("cannot listen on " + FOptions.Bind + ":" + std::to_string(port));
+  }
+  if (FOptions.PublicUrl.empty()) {
+    FOptions.PublicUrl = "http://" + FOptions.Bind + ":" + std::to_string(port);
+  }
+  return port;
+}
+
+void TShareServer::Run() {
+  FRunning = true;
+  if (!FStopAsked) FServer->listen_after_bind();
+  FRunning = false;
+}
+
+void TShareServer::Stop() {
+  // A stop that comes while Run is starting waits until the server listens, or it would be lost.
+  FStopAsked = true;
+  while (FRunning && !FServer->is_running()) std::this_thread::yield();
+  FServer->stop();
+}
+
+std::string TShareServer::NewToken() const {
+  unsigned char bytes[16];
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("no random numbers from the system");
+    }
+    got += std::size_t(n);
+  }
+  static const char kHex[] = "0123456789abcdef";
+  std::string token;
+  for (unsigned char b : bytes) {
+    token += kHex[b >> 4];
+    token += kHex[b & 15];
+  }
+  return token;
+}
+
+void TShareServer::Routes() {
+  httplib::Server& s = *FServer;
+
+  s.set_pre_routing_handler([this](const httplib::Request& Req, httplib::Response& Res) {
+    tRequestStart = std::chrono::steady_clock::now();
+    if (FLimiter.Allow(Req.remote_addr, F.NowMs()))
+      return httplib::Server::HandlerResponse::Unhandled;
+    Res.set_header("Retry-After", "60");
+    SetText(Res, 429, "Too many requests from your address; please wait a minute.");
+    return httplib::Server::HandlerResponse::Handled;
+  });
+
+  s.set_error_handler([](const httplib::Request&, httplib::Response& Res) {
+    if (!Res.body.empty()) return;
+    switch (Res.status) {
+      case 400:
+        SetText(Res, 400, "The request could not be read.");
+        break;
+      case 404:
+        SetText(Res, 404, "Not found.");
+        break;
+      case 413:
+        SetText(Res, 413, "The request is too large.");
+        break;
+      default:
+        SetText(Res, Res.status, "The request failed.");
+        break;
+    }
+  });
+
+  s.set_exception_handler([](const httplib::Request&, httplib::Response& Res, std::exception_ptr) {
+    SetText(Res, 500, "The service could not answer; please try again later.");
+  });
+
+  s.set_logger([this](const httplib::Request& Req, const httplib::Response& Res) {
+    if (!F.Log) return;
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tRequestStart)
+            .count();
+    char duration[32];
+    std::snprintf(duration, sizeof duration, "%.1fms", ms);
+    std::ostringstream line;
+    line << LogTime(F.NowMs()) << ' ' << Req.remote_addr << ' ' << Printable(Req.method) << ' '
+         << Printable(Req.path) << ' ' << Res.status << ' ' << duration;
+    F.Log(line.str());
+  });
+
+  s.Post("/share", [this](const httplib::Request& Req, httplib::Response& Res) {
+    if (!HasContentType(Req, "application/x-www-form-urlencoded")) {
+      SetText(Res, 415, "Send the share as application/x-www-form-urlencoded.");
+      return;
+    }
+    if (Req.body.size() > kMaxShareBody) {
+      SetText(Res, 413, "The share form is too large.");
+      return;
+    }
+    std::string why;
+    const auto form = ParseShareForm(Req.body, &why);
+    if (!form) {
+      SetVerdict(Res, "Your share could not be read: " + why + ".", false, "");
+      return;
+    }
+    const auto claim = CheckShare(*form, &why);
+    if (!claim) {
+      SetVerdict(Res, why, false, "");
+      return;
+    }
+    const std::string token = NewToken();
+    F.Store.PutPending(
+        token, {claim->Level, claim->Moves, form->Nick, form->Email, F.NowMs() + kUploadLifetimeMs},
+        F.NowMs());
+    SetVerdict(Res, "Thank you for sharing level " + form->Level + "!", true,
+               FOptions.PublicUrl + "/upload/" + token);
+  });
+
+  s.Post(R"(/upload/([0-9a-f]{32}))", [this](const httplib::Request& Req, httplib::Response& Res) {
+    if (!Req.is_multipart_form_data()) {
+      SetText(Res, 415, "Send the recording as multipart/form-data.");
+      return;
+    }
+    if (!Req.has_file("userfile") || !Req.has_file("level")) {
+      SetText(Res, 400, "The upload needs the fields level and userfile.");
+      return;
+    }
+    const std::string recording = Req.get_file_value("userfile").content;
+    if (recording.size() > kMaxRecording) {
+      SetText(Res, 413, "The recording is larger than 64 KiB.");
+      return;
+    }
+    TPendingShare share;
+    switch (F.Store.TakePending(Req.matches[1], F.NowMs(), share)) {
+      case TTake::Unknown:
+        SetText(Res, 404, "This upload address is unknown or was used already.");
+        return;
+      case TTake::Expired:
+        SetText(Res, 410, "This upload address has expired; please share again.");
+        return;
+      case TTake::Taken:
+        break;
+    }
+    if (Req.get_file_value("level").content != ZeroPad(share.Level, 3)) {
+      SetText(Res, 400, "The level of the upload is not the level shared.");
+      return;
+    }
+    const std::vector<std::uint8_t> bytes(recording.begin(), recording.end());
+    const TJudgement j = JudgeUpload(F.Content.Maps[std::size_t(share.Level)], bytes, share.Moves);
+    if (!j.Accepted) {
+      SetText(Res, 422, j.Reason);
+      return;
+    }
+    F.Store.AddResult(
+        {0, share.Level, j.Moves, j.Pushes, share.Nick, share.Email, F.NowMs(), bytes});
+    SetText(Res, 200,
+            "Accepted: level " + ZeroPad(share.Level, 3) + " in " + ZeroPad(j.Moves, 6) +
+                " moves and " + std::to_string(j.Pushes) + " pushes.");
+  });
+
+  s.Get("/", [this](const httplib::Request&, httplib::Response& Res) {
+    std::vector<TLevelView> levels;
+    for (int level = 1; level <= kLevelCount; ++level) {
+      levels.push_back(
+          {level, F.Content.Maps[std::size_t(level)], F.Store.Best(level, kPageResults)});
+    }
+    Res.set_header("Cache-Control", "no-cache");
+    Res.set_content(RenderIndexPage(levels), "text/html; charset=utf-8");
+  });
+
+  s.Get(
+      R"(/api/levels/(\d{1,2})/best)", [this](const httplib::Request& Req, httplib::Response& Res) {
+        const int level = std::stoi(Req.matches[1]);
+        if (level < 1 || level > kLevelCount) {
+          SetText(Res, 404, "There are levels 1 to 21.");
+          return;
+        }
+        int limit = 10;
+        if (Req.has_param("limit")) {
+          const std::string l = Req.get_param_value("limit");
+          if (l.empty() || l.size() > 3 || l.find_first_not_of("0123456789") != std::string::npos ||
+              (limit = std::stoi(l)) < 1 || limit > kMaxApiResults) {
+            SetText(Res, 400, "limit must be 1 to 100.");
+            return;
+          }
+        }
+        Res.set_content(RenderBestJson(level, F.Store.Best(level, limit)),
+                        "application/json; charset=utf-8");
+      });
+
+  s.Get(R"(/texture/(\w+)\.bmp)", [this](const httplib::Request& Req, httplib::Response& Res) {
+    const auto it = F.Content.Textures.find(Req.matches[1]);
+    if (it == F.Content.Textures.end()) {
+      SetText(Res, 404, "No such texture.");
+      return;
+    }
+    Res.set_header("Cache-Control", "max-age=86400");
+    Res.set_content(it->second, "image/bmp");
+  });
+
+  s.Get("/viewer.js", [](const httplib::Request&, httplib::Response& Res) {
+    Res.set_header("Cache-Control", "max-age=3600");
+    Res.set_content(ViewerScript(), "text/javascript; charset=utf-8");
+  });
+  s.Get("/style.css", [](const httplib::Request&, httplib::Response& Res) {
+    Res.set_header("Cache-Control", "max-age=3600");
+    Res.set_content(PageStyle(), "text/css; charset=utf-8");
+  });
+  s.Get("/health", [](const httplib::Request&, httplib::Response& Res) {
+    Res.set_content("ok\n", "text/plain");
+  });
+}
+
+}  // namespace tw::server

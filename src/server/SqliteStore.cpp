@@ -1,0 +1,203 @@
+// The store in one SQLite file: one connection, used by one request at a time; write-ahead
+// logging lets readers of other processes go on while it writes.
+#include <sqlite3.h>
+
+#include <chrono>
+#include <mutex>
+
+#include "Store.h"
+
+namespace tw::server {
+namespace {
+
+class TStatement {
+ public:
+  TStatement(sqlite3* Db, const char* Sql) : FDb(Db) {
+    if (sqlite3_prepare_v2(Db, Sql, -1, &FStmt, nullptr) != SQLITE_OK) Raise();
+  }
+  ~TStatement() { sqlite3_finalize(FStmt); }
+  TStatement(const TStatement&) = delete;
+  TStatement& operator=(const TStatement&) = delete;
+
+  TStatement& Bind(int I, std::int64_t V) {
+    Check(sqlite3_bind_int64(FStmt, I, V));
+    return *this;
+  }
+  TStatement& Bind(int I, const std::string& V) {
+    Check(sqlite3_bind_text(FStmt, I, V.data(), int(V.size()), SQLITE_TRANSIENT));
+    return *this;
+  }
+  TStatement& Bind(int I, const std::vector<std::uint8_t>& V) {
+    Check(sqlite3_bind_blob(FStmt, I, V.data(), int(V.size()), SQLITE_TRANSIENT));
+    return *this;
+  }
+  // True while a row is there.
+  bool Step() {
+    const int rc = sqlite3_step(FStmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) Raise();
+    return false;
+  }
+  std::int64_t Int(int C) const { return sqlite3_column_int64(FStmt, C); }
+  std::string Text(int C) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, C));
+    return p ? std::string(p, std::size_t(sqlite3_column_bytes(FStmt, C))) : std::string();
+  }
+  std::vector<std::uint8_t> Blob(int C) const {
+    const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(FStmt, C));
+    return p ? std::vector<std::uint8_t>(p, p + sqlite3_column_bytes(FStmt, C))
+             : std::vector<std::uint8_t>();
+  }
+
+ private:
+  void Check(int Rc) {
+    if (Rc != SQLITE_OK) Raise();
+  }
+  [[noreturn]] void Raise() { throw EStoreError(std::string("SQLite: ") + sqlite3_errmsg(FDb)); }
+  sqlite3* FDb;
+  sqlite3_stmt* FStmt = nullptr;
+};
+
+class TSqliteStore final : public IStore {
+ public:
+  explicit TSqliteStore(const std::string& Path) {
+    const int rc = sqlite3_open_v2(
+        Path.c_str(), &FDb,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW,
+        nullptr);
+    if (rc != SQLITE_OK) {
+      const std::string why = FDb ? sqlite3_errmsg(FDb) : "out of memory";
+      sqlite3_close(FDb);
+      throw EStoreError("SQLite: cannot open " + Path + ": " + why);
+    }
+    sqlite3_busy_timeout(FDb, 5000);
+    Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+  }
+  ~TSqliteStore() override { sqlite3_close(FDb); }
+
+  void Migrate() override {
+    std::lock_guard lock(FMutex);
+    Exec("BEGIN IMMEDIATE");
+    try {
+      Exec(
+          "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY,"
+          " applied_at INTEGER NOT NULL)");
+      const int current = Version();
+      for (const TMigration& m : Migrations()) {
+        if (m.Version <= current) continue;
+        Exec(m.Sqlite);
+        TStatement(FDb, "INSERT INTO schema_migrations VALUES (?, ?)")
+            .Bind(1, m.Version)
+            .Bind(2, NowMs())
+            .Step();
+      }
+      Exec("COMMIT");
+    } catch (...) {
+      sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+  }
+
+  int SchemaVersion() override {
+    std::lock_guard lock(FMutex);
+    return Version();
+  }
+
+  void PutPending(const std::string& Token, const TPendingShare& S, std::int64_t Now) override {
+    std::lock_guard lock(FMutex);
+    TStatement(FDb, "DELETE FROM pending_shares WHERE expires_at < ?").Bind(1, Now).Step();
+    TStatement(FDb, "INSERT INTO pending_shares VALUES (?, ?, ?, ?, ?, ?)")
+        .Bind(1, Token)
+        .Bind(2, S.Level)
+        .Bind(3, S.Moves)
+        .Bind(4, S.Nick)
+        .Bind(5, S.Email)
+        .Bind(6, S.ExpiresAt)
+        .Step();
+  }
+
+  TTake TakePending(const std::string& Token, std::int64_t Now, TPendingShare& S) override {
+    std::lock_guard lock(FMutex);
+    TStatement take(FDb,
+                    "DELETE FROM pending_shares WHERE token = ?"
+                    " RETURNING level, moves, nick, email, expires_at");
+    take.Bind(1, Token);
+    if (!take.Step()) return TTake::Unknown;
+    S = {int(take.Int(0)), int(take.Int(1)), take.Text(2), take.Text(3), take.Int(4)};
+    while (take.Step()) {
+    }
+    return S.ExpiresAt < Now ? TTake::Expired : TTake::Taken;
+  }
+
+  std::int64_t AddResult(const TResult& R) override {
+    std::lock_guard lock(FMutex);
+    TStatement add(FDb,
+                   "INSERT INTO results (level, moves, pushes, nick, email, created_at, recording)"
+                   " VALUES (?, ?, ?, ?, ?, ?, ?)");
+    add.Bind(1, R.Level)
+        .Bind(2, R.Moves)
+        .Bind(3, R.Pushes)
+        .Bind(4, R.Nick)
+        .Bind(5, R.Email)
+        .Bind(6, R.CreatedAt)
+        .Bind(7, R.Recording)
+        .Step();
+    return sqlite3_last_insert_rowid(FDb);
+  }
+
+  std::vector<TResult> Best(int Level, int Limit) override {
+    std::lock_guard lock(FMutex);
+    TStatement best(FDb,
+                    "SELECT id, level, moves, pushes, nick, email, created_at, recording"
+                    " FROM results WHERE level = ?"
+                    " ORDER BY moves, pushes, created_at, id LIMIT ?");
+    best.Bind(1, Level).Bind(2, Limit);
+    std::vector<TResult> out;
+    while (best.Step()) {
+      out.push_back({best.Int(0), int(best.Int(1)), int(best.Int(2)), int(best.Int(3)),
+                     best.Text(4), best.Text(5), best.Int(6), best.Blob(7)});
+    }
+    return out;
+  }
+
+  std::int64_t CountResults() override {
+    std::lock_guard lock(FMutex);
+    TStatement count(FDb, "SELECT count(*) FROM results");
+    count.Step();
+    return count.Int(0);
+  }
+
+ private:
+  static std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  }
+  int Version() {
+    TStatement exists(FDb, "SELECT count(*) FROM sqlite_master WHERE name = 'schema_migrations'");
+    exists.Step();
+    if (exists.Int(0) == 0) return 0;
+    TStatement v(FDb, "SELECT coalesce(max(version), 0) FROM schema_migrations");
+    v.Step();
+    return int(v.Int(0));
+  }
+  void Exec(const char* Sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(FDb, Sql, nullptr, nullptr, &error) != SQLITE_OK) {
+      const std::string why = error ? error : sqlite3_errmsg(FDb);
+      sqlite3_free(error);
+      throw EStoreError("SQLite: " + why);
+    }
+  }
+
+  sqlite3* FDb = nullptr;
+  std::mutex FMutex;
+};
+
+}  // namespace
+
+std::unique_ptr<IStore> OpenSqliteStore(const std::string& Path) {
+  return std::make_unique<TSqliteStore>(Path);
+}
+
+}  // namespace tw::server

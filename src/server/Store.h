@@ -1,0 +1,72 @@
+// Where the service keeps what it promised and what it accepted. One interface, two databases:
+// SQLite in one file for one server, PostgreSQL for several servers sharing one database.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tw::server {
+
+// A share accepted by the first step and waiting for its recording.
+struct TPendingShare {
+  int Level = 0;
+  int Moves = 0;
+  std::string Nick;
+  std::string Email;
+  std::int64_t ExpiresAt = 0;  // milliseconds since 1970
+  bool operator==(const TPendingShare&) const = default;
+};
+
+struct TResult {
+  std::int64_t Id = 0;
+  int Level = 0;
+  int Moves = 0;
+  int Pushes = 0;
+  std::string Nick;
+  std::string Email;           // kept, never shown
+  std::int64_t CreatedAt = 0;  // milliseconds since 1970
+  std::vector<std::uint8_t> Recording;
+};
+
+enum class TTake { Taken, Unknown, Expired };
+
+class EStoreError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class IStore {
+ public:
+  virtual ~IStore() = default;
+  // Brings the schema to the newest version; safe when several servers start at once.
+  virtual void Migrate() = 0;
+  virtual int SchemaVersion() = 0;
+  // Keeps a promise under its token; drops promises that expired before Now.
+  virtual void PutPending(const std::string& Token, const TPendingShare& Share,
+                          std::int64_t Now) = 0;
+  // Takes a promise once: whichever server asks first gets it, every later ask finds nothing.
+  virtual TTake TakePending(const std::string& Token, std::int64_t Now, TPendingShare& Share) = 0;
+  virtual std::int64_t AddResult(const TResult& Result) = 0;
+  // Fewest moves, then fewest pushes, then earliest.
+  virtual std::vector<TResult> Best(int Level, int Limit) = 0;
+  virtual std::int64_t CountResults() = 0;
+};
+
+// "postgresql://…" or "postgres://…" opens PostgreSQL; anything else is a SQLite file.
+std::unique_ptr<IStore> OpenStore(const std::string& Database, int Connections);
+std::unique_ptr<IStore> OpenSqliteStore(const std::string& Path);
+std::unique_ptr<IStore> OpenPostgresStore(const std::string& Uri, int Connections);
+
+// The numbered schema changes, in order, in each database's dialect.
+struct TMigration {
+  int Version;
+  const char* Sqlite;
+  const char* Postgres;
+};
+const std::vector<TMigration>& Migrations();
+
+}  // namespace tw::server

@@ -1,0 +1,86 @@
+// tollywinder-server: the path-sharing service.
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "ShareServer.h"
+
+using namespace tw::server;
+
+namespace {
+
+std::string ExecutableDir(const char* Argv0) {
+  std::error_code ec;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return (ec ? std::filesystem::absolute(Argv0) : self).parent_path().string();
+}
+
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+int main(int Argc, char** Argv) {
+  std::string error;
+  const auto options = ParseServerArgs({Argv + 1, Argv + Argc}, error);
+  if (!options) {
+    std::cerr << "tollywinder-server: " << error << "\n\n" << ServerUsage();
+    return 2;
+  }
+  if (options->Help) {
+    std::cout << ServerUsage();
+    return 0;
+  }
+  // SIGINT and SIGTERM are waited for by one thread of ours, not delivered at random points.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  try {
+    const std::string maps =
+        options->Maps.empty() ? ExecutableDir(Argv[0]) + "/map" : options->Maps;
+    const TContent content = LoadContent(maps);
+    const auto store = OpenStore(options->Database, options->Threads);
+    store->Migrate();
+    std::mutex logMutex;
+    const auto log = [&logMutex](const std::string& Line) {
+      const std::lock_guard lock(logMutex);
+      std::cout << Line << std::endl;
+    };
+    TShareServer server(*options, {*store, content, NowMs, log});
+    const int port = server.Bind();
+    std::cout << "tollywinder-server: listening on " << options->Bind << ":" << port
+              << ", database "
+              << (options->Database.find("://") == std::string::npos ? options->Database
+                                                                     : std::string("PostgreSQL"))
+              << ", schema " << store->SchemaVersion() << std::endl;
+    std::thread waiter([&] {
+      int signal = 0;
+      sigwait(&stopSignals, &signal);
+      std::cout << "tollywinder-server: stopping (signal " << signal << ")" << std::endl;
+      server.Stop();
+    });
+    server.Run();
+    // Run ends on a signal or when the socket failed; the waiter must end either way.
+    pthread_kill(waiter.native_handle(), SIGTERM);
+    waiter.join();
+    std::cout << "tollywinder-server: stopped" << std::endl;
+  } catch (const std::exception& e) {
+    std::cerr << "tollywinder-server: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,146 @@
+// The same tests for both databases. PostgreSQL runs when TW_TEST_POSTGRES names a database
+// that the tests may empty (tools/test.sh starts a private cluster for them).
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+#include "Store.h"
+#include "TestUtil.h"
+
+using namespace tw::server;
+
+namespace {
+
+std::string PostgresUri() {
+  const char* uri = std::getenv("TW_TEST_POSTGRES");
+  return uri ? uri : "";
+}
+
+// Empties the test database: every table, every index.
+void WipePostgres(const std::string& Uri) {
+  PGconn* c = PQconnectdb(Uri.c_str());
+  ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+  PQclear(PQexec(c, "DROP SCHEMA public CASCADE; CREATE SCHEMA public;"));
+  PQfinish(c);
+}
+
+class Store : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (std::string(GetParam()) == "SQLite") {
+      Database = Dir.File("shares.db");
+    } else {
+      Database = PostgresUri();
+      if (Database.empty()) GTEST_SKIP() << "TW_TEST_POSTGRES is not set";
+      WipePostgres(Database);
+    }
+    S = Open();
+  }
+  std::unique_ptr<IStore> Open() {
+    auto s = OpenStore(Database, 4);
+    s->Migrate();
+    return s;
+  }
+  TResult Result(int Level, int Moves, int Pushes, std::int64_t At, const std::string& Nick) {
+    return {0, Level, Moves, Pushes, Nick, Nick + "@mail.org", At, {37, 0, 255, 39}};
+  }
+
+  tw::test::TempDir Dir;
+  std::string Database;
+  std::unique_ptr<IStore> S;
+};
+
+TEST_P(Store, MigratesOnceToTheNewestSchema) {
+  EXPECT_EQ(S->SchemaVersion(), Migrations().back().Version);
+  S->AddResult(Result(1, 3, 2, 10, "kept"));
+  // A second server starting on the same database finds nothing to do and loses nothing.
+  auto second = Open();
+  EXPECT_EQ(second->SchemaVersion(), Migrations().back().Version);
+  EXPECT_EQ(second->CountResults(), 1);
+}
+
+TEST_P(Store, APromiseIsTakenOnceAndNotAfterItExpired) {
+  const TPendingShare share{3, 45, "Ann \"Lee\" <b>", "", 1000};
+  S->PutPending("aaaa", share, 0);
+  S->PutPending("bbbb", {4, 10, "Bob", "b@c.de", 1000}, 0);
+  TPendingShare got;
+  EXPECT_EQ(S->TakePending("aaaa", 999, got), TTake::Taken);
+  EXPECT_EQ(got, share);
+  EXPECT_EQ(S->TakePending("aaaa", 999, got), TTake::Unknown) << "used";
+  EXPECT_EQ(S->TakePending("cccc", 999, got), TTake::Unknown);
+  EXPECT_EQ(S->TakePending("bbbb", 1001, got), TTake::Expired);
+  EXPECT_EQ(S->TakePending("bbbb", 0, got), TTake::Unknown) << "an expired one is gone too";
+  // Promises expired long ago are dropped when new ones come.
+  S->PutPending("dddd", share, 0);
+  S->PutPending("eeee", share, 5000);
+  EXPECT_EQ(S->TakePending("dddd", 0, got), TTake::Unknown);
+}
+
+TEST_P(Store, ManyServersAskingForOnePromiseOneGetsIt) {
+  auto other = Open();  // as a second server on the same database
+  for (int round = 0; round < 20; ++round) {
+    const std::string token = "token" + std::to_string(round);
+    S->PutPending(token, {1, 3, "Ann", "", 1000}, 0);
+    std::atomic<int> taken{0};
+    std::vector<std::thread> askers;
+    for (int i = 0; i < 6; ++i) {
+      IStore& store = i % 2 ? *other : *S;
+      askers.emplace_back([&store, &token, &taken] {
+        TPendingShare got;
+        if (store.TakePending(token, 0, got) == TTake::Taken) ++taken;
+      });
+    }
+    for (auto& t : askers) t.join();
+    EXPECT_EQ(taken, 1) << round;
+  }
+}
+
+TEST_P(Store, TheBestAreFewestMovesThenPushesThenEarliest) {
+  S->AddResult(Result(5, 40, 10, 300, "late"));
+  S->AddResult(Result(5, 40, 10, 200, "early"));
+  S->AddResult(Result(5, 40, 9, 900, "fewer pushes"));
+  S->AddResult(Result(5, 39, 20, 999, "fewest moves"));
+  S->AddResult(Result(5, 40, 10, 200, "same time, stored later"));
+  S->AddResult(Result(6, 1, 1, 1, "another level"));
+  std::vector<std::string> order;
+  for (const TResult& r : S->Best(5, 10)) order.push_back(r.Nick);
+  EXPECT_EQ(order, (std::vector<std::string>{"fewest moves", "fewer pushes", "early",
+                                             "same time, stored later", "late"}));
+  const auto top = S->Best(5, 2);
+  ASSERT_EQ(top.size(), 2u);
+  EXPECT_EQ(top[0].Recording, (std::vector<std::uint8_t>{37, 0, 255, 39}));
+  EXPECT_EQ(top[0].Moves, 39);
+  EXPECT_EQ(top[0].Pushes, 20);
+  EXPECT_EQ(top[0].CreatedAt, 999);
+  EXPECT_TRUE(S->Best(7, 10).empty());
+  EXPECT_EQ(S->CountResults(), 6);
+}
+
+TEST_P(Store, TextsAreParametersNotSql) {
+  const std::string nasty = "x'); DROP TABLE results; --\\ \xC3\xBC";
+  S->AddResult(Result(2, 5, 1, 1, nasty));
+  S->PutPending(nasty, {2, 5, nasty, "", 10}, 0);
+  TPendingShare got;
+  EXPECT_EQ(S->TakePending(nasty, 0, got), TTake::Taken);
+  EXPECT_EQ(got.Nick, nasty);
+  ASSERT_EQ(S->Best(2, 1).size(), 1u);
+  EXPECT_EQ(S->Best(2, 1)[0].Nick, nasty);
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, Store, ::testing::Values("SQLite", "PostgreSQL"),
+                         [](const auto& Info) { return std::string(Info.param); });
+
+TEST(StoreOpening, ABadDatabaseIsAClearError) {
+  tw::test::TempDir dir;
+  EXPECT_THROW(OpenStore(dir.File("no/such/folder/x.db"), 1), EStoreError);
+  EXPECT_THROW(OpenStore("postgresql://nobody@127.0.0.1:1/none?connect_timeout=2", 1), EStoreError);
+  // A file that is not a database.
+  const std::string file = dir.File("text.db");
+  dir.Write("text.db", std::string(4096, 'x'));
+  EXPECT_THROW(OpenStore(file, 1)->Migrate(), EStoreError);
+}
+
+}  // namespace
