@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the game need, and only those missing.
-# Nothing is fetched when everything is present. Run as root.
+# Installs the Debian packages the build and the game need, and only those missing; with --test
+# also what the tests need (a PostgreSQL server, a browser, Node.js). Nothing is fetched when
+# everything is present. Run as root.
 set -euo pipefail
 
 PACKAGES=(
@@ -8,7 +9,13 @@ PACKAGES=(
   qt6-base-dev libgl-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont libcurl4-openssl-dev
+  libcpp-httplib-dev libsqlite3-dev libpq-dev
 )
+if [ "${1:-}" = "--test" ]; then
+  PACKAGES+=(postgresql chromium)
+  # Node.js from elsewhere (with its own npm) is used as it is.
+  command -v npm >/dev/null 2>&1 || PACKAGES+=(nodejs npm)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

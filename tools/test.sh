@@ -4,11 +4,20 @@
 # fuzz target runs for FUZZ_SECONDS (default 30). Ends with one line "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh || exit 1
+bash tools/install-deps.sh --test || exit 1
+# The browser test's driver, at the version its lock file names.
+if [ ! -d tests/web/node_modules/playwright-core ] ||
+   [ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]; then
+  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error) || exit 1
+fi
 
 export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
 XDG_RUNTIME_DIR=$(mktemp -d) && chmod 700 "$XDG_RUNTIME_DIR" && export XDG_RUNTIME_DIR
-trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+# A private PostgreSQL cluster on a loopback port for the service's database tests.
+pg_dir=$(mktemp -d) && chmod 755 "$pg_dir"
+trap 'bash tools/pg-test-cluster.sh stop "$pg_dir/cluster" 2>/dev/null; rm -rf "$XDG_RUNTIME_DIR" "$pg_dir"' EXIT
+TW_TEST_POSTGRES=$(bash tools/pg-test-cluster.sh start "$pg_dir/cluster" "${TW_PG_PORT:-55432}") || exit 1
+export TW_TEST_POSTGRES
 jobs=$(nproc)
 passed=0
 failed=0
@@ -35,7 +44,7 @@ run_ctest() {
 build() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DTW_WERROR=ON "$@" >/dev/null &&
-    cmake --build "$dir" -j "$jobs" ${TARGET:+--target "$TARGET"}
+    cmake --build "$dir" -j "$jobs" ${TARGET:+--target $TARGET}
 }
 
 echo "== release build"
@@ -47,15 +56,16 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 if build build/asan -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON -DTW_BUILD_BENCH=OFF; then
-  run_ctest build/asan -LE slow
+  run_ctest build/asan -LE 'slow|web'
 else
   failed=$((failed + 1))
 fi
 
-echo "== ThreadSanitizer build: the threaded code (the audio device, the path-sharing worker)"
-if TARGET=tw_platform_tests build build/tsan -DCMAKE_BUILD_TYPE=Debug -DTW_TSAN=ON \
-     -DTW_BUILD_UI=OFF -DTW_BUILD_BENCH=OFF; then
-  TSAN_OPTIONS=halt_on_error=1 run_ctest build/tsan -R '^(AudioFixture|DiskOutput|SharingWorker)\.'
+echo "== ThreadSanitizer build: the threaded code (the audio device, the path-sharing worker and service)"
+if TARGET="tw_platform_tests tw_server_tests tollywinder-server" build build/tsan \
+     -DCMAKE_BUILD_TYPE=Debug -DTW_TSAN=ON -DTW_BUILD_UI=OFF -DTW_BUILD_BENCH=OFF; then
+  TSAN_OPTIONS=halt_on_error=1 run_ctest build/tsan \
+    -R '^(AudioFixture|DiskOutput|SharingWorker|Service|Databases/Store)\.'
 else
   failed=$((failed + 1))
 fi

@@ -250,22 +250,28 @@ function won(b) {
   return b.boxes.length > 0 && b.boxes.every(p => cell(b, p[0], p[1]) === 4);
 }
 
+// The part of the grid the level uses, so that a phone shows the level, not the empty floor.
 function bounds(b) {
-  let w = 1, h = 1;
+  let x0 = COLS, y0 = ROWS, x1 = 0, y1 = 0;
   for (let y = 0; y < ROWS; ++y)
     for (let x = 0; x < COLS; ++x)
-      if (b.cells[y * COLS + x]) { w = Math.max(w, x + 1); h = Math.max(h, y + 1); }
-  return [w, h];
+      if (b.cells[y * COLS + x]) {
+        x0 = Math.min(x0, x); y0 = Math.min(y0, y); x1 = Math.max(x1, x); y1 = Math.max(y1, y);
+      }
+  return x0 > x1 ? [0, 0, 1, 1] : [x0, y0, x1 - x0 + 1, y1 - y0 + 1];
 }
 
 function draw(canvas, b) {
-  const [w, h] = bounds(b);
-  if (canvas.width !== w * CELL) { canvas.width = w * CELL; canvas.height = h * CELL; }
+  const [x0, y0, w, h] = bounds(b);
+  if (canvas.width !== w * CELL || canvas.height !== h * CELL) {
+    canvas.width = w * CELL; canvas.height = h * CELL;
+  }
   const g = canvas.getContext("2d");
+  g.setTransform(1, 0, 0, 1, -x0 * CELL, -y0 * CELL);
   g.fillStyle = "rgb(" + FLOOR.join(",") + ")";
-  g.fillRect(0, 0, canvas.width, canvas.height);
-  for (let y = 0; y < h; ++y)
-    for (let x = 0; x < w; ++x) {
+  g.fillRect(x0 * CELL, y0 * CELL, w * CELL, h * CELL);
+  for (let y = y0; y < y0 + h; ++y)
+    for (let x = x0; x < x0 + w; ++x) {
       const c = b.cells[y * COLS + x];
       if (c === 1) g.drawImage(textures.wall, x * CELL, y * CELL);
       if (c === 4) g.drawImage(textures.cross, x * CELL, y * CELL);

@@ -4,8 +4,10 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -99,7 +101,12 @@ class TPostgresStore final : public IStore {
 
   void PutPending(const std::string& Token, const TPendingShare& S, std::int64_t Now) override {
     TLease c(*this);
-    Query(c, "DELETE FROM pending_shares WHERE expires_at < $1", TParams().Add(Now));
+    // Promises nobody took are swept out now and then, not on every share.
+    std::int64_t last = FLastSweep.load();
+    if ((Now - last >= kSweepEveryMs || Now < last) &&
+        FLastSweep.compare_exchange_strong(last, Now)) {
+      Query(c, "DELETE FROM pending_shares WHERE expires_at < $1", TParams().Add(Now));
+    }
     Query(c, "INSERT INTO pending_shares VALUES ($1, $2, $3, $4, $5, $6)",
           TParams().Add(Token).Add(S.Level).Add(S.Moves).Add(S.Nick).Add(S.Email).Add(S.ExpiresAt));
   }
@@ -235,6 +242,7 @@ class TPostgresStore final : public IStore {
   }
 
   std::mutex FMutex;
+  std::atomic<std::int64_t> FLastSweep{-kSweepEveryMs};
   std::condition_variable FFree;
   std::vector<PGconn*> FIdle;
   std::vector<PGconn*> FAll;

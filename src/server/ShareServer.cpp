@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 #include <sys/random.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdio>
@@ -116,6 +117,13 @@ TShareServer::TShareServer(const TServerOptions& Options, TServerDeps Deps)
 TShareServer::~TShareServer() = default;
 
 int TShareServer::Bind() {
+  // The library listens with a queue of five connections: under load, players' connections
+  // would be dropped and retried a second later. The socket is kept to give it a longer queue.
+  int listening = -1;
+  FServer->set_socket_options([&listening](int Socket) {
+    httplib::default_socket_options(Socket);
+    listening = Socket;
+  });
   int port = FOptions.Port;
   if (port == 0) {
     port = FServer->bind_to_any_port(FOptions.Bind);
@@ -123,6 +131,7 @@ int TShareServer::Bind() {
   } else if (!FServer->bind_to_port(FOptions.Bind, port)) {
     throw std::runtime_error("cannot listen on " + FOptions.Bind + ":" + std::to_string(port));
   }
+  if (listening >= 0) ::listen(listening, SOMAXCONN);
   if (FOptions.PublicUrl.empty()) {
     FOptions.PublicUrl = "http://" + FOptions.Bind + ":" + std::to_string(port);
   }

@@ -3,19 +3,32 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <limits>
 #include <mutex>
+#include <unordered_map>
 
 #include "Store.h"
 
 namespace tw::server {
 namespace {
 
+using TStatementCache = std::unordered_map<const char*, sqlite3_stmt*>;
+
+// A statement for one use: prepared once per connection and kept in its cache, reset after use.
 class TStatement {
  public:
-  TStatement(sqlite3* Db, const char* Sql) : FDb(Db) {
-    if (sqlite3_prepare_v2(Db, Sql, -1, &FStmt, nullptr) != SQLITE_OK) Raise();
+  TStatement(sqlite3* Db, TStatementCache& Cache, const char* Sql) : FDb(Db) {
+    sqlite3_stmt*& cached = Cache[Sql];
+    if (!cached &&
+        sqlite3_prepare_v3(Db, Sql, -1, SQLITE_PREPARE_PERSISTENT, &cached, nullptr) != SQLITE_OK) {
+      Raise();
+    }
+    FStmt = cached;
   }
-  ~TStatement() { sqlite3_finalize(FStmt); }
+  ~TStatement() {
+    sqlite3_reset(FStmt);
+    sqlite3_clear_bindings(FStmt);
+  }
   TStatement(const TStatement&) = delete;
   TStatement& operator=(const TStatement&) = delete;
 
@@ -71,9 +84,17 @@ class TSqliteStore final : public IStore {
       throw EStoreError("SQLite: cannot open " + Path + ": " + why);
     }
     sqlite3_busy_timeout(FDb, 5000);
-    Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    try {
+      Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    } catch (...) {  // a file that is no database: the constructor does not finish
+      sqlite3_close(FDb);
+      throw;
+    }
   }
-  ~TSqliteStore() override { sqlite3_close(FDb); }
+  ~TSqliteStore() override {
+    for (const auto& [sql, statement] : FStatements) sqlite3_finalize(statement);
+    sqlite3_close(FDb);
+  }
 
   void Migrate() override {
     std::lock_guard lock(FMutex);
@@ -86,7 +107,7 @@ class TSqliteStore final : public IStore {
       for (const TMigration& m : Migrations()) {
         if (m.Version <= current) continue;
         Exec(m.Sqlite);
-        TStatement(FDb, "INSERT INTO schema_migrations VALUES (?, ?)")
+        TStatement(FDb, FStatements, "INSERT INTO schema_migrations VALUES (?, ?)")
             .Bind(1, m.Version)
             .Bind(2, NowMs())
             .Step();
@@ -105,8 +126,14 @@ class TSqliteStore final : public IStore {
 
   void PutPending(const std::string& Token, const TPendingShare& S, std::int64_t Now) override {
     std::lock_guard lock(FMutex);
-    TStatement(FDb, "DELETE FROM pending_shares WHERE expires_at < ?").Bind(1, Now).Step();
-    TStatement(FDb, "INSERT INTO pending_shares VALUES (?, ?, ?, ?, ?, ?)")
+    // Promises nobody took are swept out now and then, not on every share.
+    if (Now - FLastSweep >= kSweepEveryMs || Now < FLastSweep) {
+      TStatement(FDb, FStatements, "DELETE FROM pending_shares WHERE expires_at < ?")
+          .Bind(1, Now)
+          .Step();
+      FLastSweep = Now;
+    }
+    TStatement(FDb, FStatements, "INSERT INTO pending_shares VALUES (?, ?, ?, ?, ?, ?)")
         .Bind(1, Token)
         .Bind(2, S.Level)
         .Bind(3, S.Moves)
@@ -118,7 +145,7 @@ class TSqliteStore final : public IStore {
 
   TTake TakePending(const std::string& Token, std::int64_t Now, TPendingShare& S) override {
     std::lock_guard lock(FMutex);
-    TStatement take(FDb,
+    TStatement take(FDb, FStatements,
                     "DELETE FROM pending_shares WHERE token = ?"
                     " RETURNING level, moves, nick, email, expires_at");
     take.Bind(1, Token);
@@ -131,7 +158,7 @@ class TSqliteStore final : public IStore {
 
   std::int64_t AddResult(const TResult& R) override {
     std::lock_guard lock(FMutex);
-    TStatement add(FDb,
+    TStatement add(FDb, FStatements,
                    "INSERT INTO results (level, moves, pushes, nick, email, created_at, recording)"
                    " VALUES (?, ?, ?, ?, ?, ?, ?)");
     add.Bind(1, R.Level)
@@ -147,7 +174,7 @@ class TSqliteStore final : public IStore {
 
   std::vector<TResult> Best(int Level, int Limit) override {
     std::lock_guard lock(FMutex);
-    TStatement best(FDb,
+    TStatement best(FDb, FStatements,
                     "SELECT id, level, moves, pushes, nick, email, created_at, recording"
                     " FROM results WHERE level = ?"
                     " ORDER BY moves, pushes, created_at, id LIMIT ?");
@@ -162,7 +189,7 @@ class TSqliteStore final : public IStore {
 
   std::int64_t CountResults() override {
     std::lock_guard lock(FMutex);
-    TStatement count(FDb, "SELECT count(*) FROM results");
+    TStatement count(FDb, FStatements, "SELECT count(*) FROM results");
     count.Step();
     return count.Int(0);
   }
@@ -174,10 +201,11 @@ class TSqliteStore final : public IStore {
         .count();
   }
   int Version() {
-    TStatement exists(FDb, "SELECT count(*) FROM sqlite_master WHERE name = 'schema_migrations'");
+    TStatement exists(FDb, FStatements,
+                      "SELECT count(*) FROM sqlite_master WHERE name = 'schema_migrations'");
     exists.Step();
     if (exists.Int(0) == 0) return 0;
-    TStatement v(FDb, "SELECT coalesce(max(version), 0) FROM schema_migrations");
+    TStatement v(FDb, FStatements, "SELECT coalesce(max(version), 0) FROM schema_migrations");
     v.Step();
     return int(v.Int(0));
   }
@@ -192,6 +220,8 @@ class TSqliteStore final : public IStore {
 
   sqlite3* FDb = nullptr;
   std::mutex FMutex;
+  TStatementCache FStatements;
+  std::int64_t FLastSweep = -kSweepEveryMs;
 };
 
 }  // namespace

@@ -34,6 +34,9 @@ struct TResult {
 
 enum class TTake { Taken, Unknown, Expired };
 
+// How often promises that expired are swept out of the database.
+inline constexpr std::int64_t kSweepEveryMs = 60 * 1000;
+
 class EStoreError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -45,7 +48,7 @@ class IStore {
   // Brings the schema to the newest version; safe when several servers start at once.
   virtual void Migrate() = 0;
   virtual int SchemaVersion() = 0;
-  // Keeps a promise under its token; drops promises that expired before Now.
+  // Keeps a promise under its token; now and then drops promises that expired before Now.
   virtual void PutPending(const std::string& Token, const TPendingShare& Share,
                           std::int64_t Now) = 0;
   // Takes a promise once: whichever server asks first gets it, every later ask finds nothing.

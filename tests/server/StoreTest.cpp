@@ -75,7 +75,7 @@ TEST_P(Store, APromiseIsTakenOnceAndNotAfterItExpired) {
   EXPECT_EQ(S->TakePending("bbbb", 0, got), TTake::Unknown) << "an expired one is gone too";
   // Promises expired long ago are dropped when new ones come.
   S->PutPending("dddd", share, 0);
-  S->PutPending("eeee", share, 5000);
+  S->PutPending("eeee", share, kSweepEveryMs + 5000);
   EXPECT_EQ(S->TakePending("dddd", 0, got), TTake::Unknown);
 }
 
