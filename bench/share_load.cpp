@@ -2,7 +2,7 @@
 // (both steps, as the game sends them: a new connection a request), against a static GET of
 // the same server as the ceiling. With --database it counts afterwards what was stored, and
 // every tenth upload address is tried a second time, which must be refused.
-//   tw_share_load URL SOLUTIONS_DIR [--clients N] [--seconds S] [--database DB]
+//   tw_share_load URL SOLUTIONS_DIR [--clients N] [--seconds S] [--database DB] [--no-ceiling]
 #include <httplib.h>
 
 #include <algorithm>
@@ -66,11 +66,18 @@ int main(int Argc, char** Argv) {
   int clients = 50;
   double seconds = 10;
   std::string database;
-  for (int i = 3; i + 1 < Argc; i += 2) {
+  bool ceiling = true;
+  for (int i = 3; i < Argc; ++i) {
     const std::string a = Argv[i];
+    if (a == "--no-ceiling") {
+      ceiling = false;
+      continue;
+    }
+    if (i + 1 >= Argc) break;
     if (a == "--clients") clients = std::stoi(Argv[i + 1]);
     if (a == "--seconds") seconds = std::stod(Argv[i + 1]);
     if (a == "--database") database = Argv[i + 1];
+    ++i;
   }
   std::vector<std::vector<std::uint8_t>> paths;
   for (int level = 1; level <= 21; ++level) {
@@ -102,10 +109,12 @@ int main(int Argc, char** Argv) {
     return std::pair<long, long>(tally.Accepted.load(), tally.ReusedAccepted.load());
   };
 
-  run("static GET (ceiling)", [](httplib::Client& C, int, long, TTally&) {
-    auto r = C.Get("/health");
-    return r && r->status == 200;
-  });
+  if (ceiling) {
+    run("static GET (ceiling)", [](httplib::Client& C, int, long, TTally&) {
+      auto r = C.Get("/health");
+      return r && r->status == 200;
+    });
+  }
   const auto [accepted, twice] =
       run("full share (2 steps)", [&](httplib::Client& C, int Player, long N, TTally& T) {
         const int level = int((Player + N) % 21) + 1;

@@ -23,7 +23,7 @@ run() {  # run NAME DATABASE
   server_pid=$!
   for _ in $(seq 100); do curl -sf http://127.0.0.1:8499/health >/dev/null && break; sleep 0.1; done
   "$bin/tw_share_load" http://127.0.0.1:8499/share data/solutions --clients "$clients" \
-    --seconds "$seconds" --database "$2"
+    --seconds "$seconds" --database "$2" ${SOAK:+--no-ceiling}
   kill "$server_pid" && wait "$server_pid" || true
   server_pid=""
 }
