@@ -156,4 +156,21 @@ QIcon GameIcon(const std::string& AppDir, const QString& Name, int Size) {
   return QIcon(QPixmap::fromImage(DrawGameIcon(Name, Size)));
 }
 
+QIcon LockIcon() {
+  constexpr QRgb kShackle = 0x6e7482, kBody = 0xd9a520, kEdge = 0x8a6410;
+  QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(kShackle), 2));
+  p.setBrush(Qt::NoBrush);
+  p.drawArc(QRectF(4, 1.5, 8, 9), 0, 180 * 16);
+  p.drawLine(QPointF(4, 6), QPointF(4, 8));
+  p.drawLine(QPointF(12, 6), QPointF(12, 8));
+  p.setPen(QPen(QColor(kEdge), 1));
+  p.setBrush(QColor(kBody));
+  p.drawRoundedRect(QRectF(2.5, 7.5, 11, 7.5), 1.5, 1.5);
+  return QIcon(QPixmap::fromImage(image));
+}
+
 }  // namespace tw

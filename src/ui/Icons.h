@@ -15,6 +15,9 @@ namespace tw {
 QStringList GameIconNames();
 QImage DrawGameIcon(const QString& Name, int Size);
 
+// The padlock the levels menu shows beside a locked level (drawn, at 16 pixels).
+QIcon LockIcon();
+
 // icons/NAME.png (32 pixels) or icons/NAME_16.png, else the drawing at Size.
 QIcon GameIcon(const std::string& AppDir, const QString& Name, int Size = 32);
 

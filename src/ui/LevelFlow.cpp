@@ -1,11 +1,16 @@
 #include "LevelFlow.h"
 
+#include <QMenu>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
+
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <algorithm>
 
 #include "Application.h"
 #include "FileUtil.h"
+#include "Icons.h"
 
 namespace tw {
 namespace {
@@ -19,13 +24,54 @@ void ProcessMessages() {
   QCoreApplication::processEvents();
 }
 
+// The levels menu's items keep their captions; the best result of a level stands in the
+// column on the right, where shortcuts would be.
+class TLevelMenuStyle : public QProxyStyle {
+ public:
+  explicit TLevelMenuStyle(std::function<QString(const QString&)> Best) : FBest(std::move(Best)) {}
+
+  void drawControl(ControlElement Element, const QStyleOption* Option, QPainter* Painter,
+                   const QWidget* Widget) const override {
+    if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(Option);
+        item && Element == CE_MenuItem) {
+      QStyleOptionMenuItem copy(*item);
+      if (const QString best = FBest(item->text); !best.isEmpty()) {
+        copy.text += "\t" + best;
+        copy.reservedShortcutWidth = std::max(copy.reservedShortcutWidth, BestWidth(copy, best));
+      }
+      QProxyStyle::drawControl(Element, &copy, Painter, Widget);
+      return;
+    }
+    QProxyStyle::drawControl(Element, Option, Painter, Widget);
+  }
+
+  QSize sizeFromContents(ContentsType Type, const QStyleOption* Option, const QSize& Size,
+                         const QWidget* Widget) const override {
+    QSize size = QProxyStyle::sizeFromContents(Type, Option, Size, Widget);
+    if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(Option);
+        item && Type == CT_MenuItem) {
+      if (const QString best = FBest(item->text); !best.isEmpty()) {
+        size.rwidth() += BestWidth(*item, best);
+      }
+    }
+    return size;
+  }
+
+ private:
+  static int BestWidth(const QStyleOptionMenuItem& Item, const QString& Best) {
+    return Item.fontMetrics.horizontalAdvance(Best) + 24;
+  }
+  std::function<QString(const QString&)> FBest;
+};
+
 }  // namespace
 
 int LevelItemTag(const QAction* Item) {
   return Item->data().toInt();
 }
 
-TLevelFlow::TLevelFlow(TParts Parts) : F(std::move(Parts)), FStart(F.PostStart) {}
+TLevelFlow::TLevelFlow(TParts Parts)
+    : F(std::move(Parts)), FStart(F.PostStart), FBests(ReadBestsFile(F.AppDir + kBestsFileName)) {}
 
 void TLevelFlow::CreateLevelItems(QObject* Owner) {
   auto* group = new QActionGroup(Owner);  // one level item down at a time
@@ -39,12 +85,39 @@ void TLevelFlow::CreateLevelItems(QObject* Owner) {
     SetLevelItemTag(item, FProgress.IsUnlocked(k) ? 1 : 0);
     F.StatusBar.PopUpMenu2()->addAction(item);
     FItems.push_back(item);
+    ShowItemState(k);
   }
+  QMenu* menu = F.StatusBar.PopUpMenu2();
+  auto* style = new TLevelMenuStyle([this](const QString& Caption) {
+    const int level = Caption.startsWith("Level ") ? Caption.mid(6).toInt() : 0;
+    const auto& best = FBests.Of(level);
+    if (!best || !FProgress.IsUnlocked(level)) return QString();
+    return QString("best: %1 moves, %2 pushes").arg(best->Moves).arg(best->Pushes);
+  });
+  style->setParent(menu);
+  menu->setStyle(style);
+}
+
+void TLevelFlow::ShowItemState(int Level) {
+  QAction* item = Item(Level);
+  item->setIcon(LevelItemTag(item) == 0 ? LockIcon() : QIcon());
+  item->setToolTip(LevelItemTag(item) == 0 ? "Locked: its code opens it" : QString());
 }
 
 void TLevelFlow::Unlock(int Level) {
   FProgress.Unlock(Level);
   SetLevelItemTag(Item(Level), 1);
+  ShowItemState(Level);
+}
+
+void TLevelFlow::RecordBest() {
+  if (!FBests.Record(Level(), {F.Game.MoveCount(), F.Game.PushCount()})) return;
+  try {
+    WriteBestsFile(F.AppDir + kBestsFileName, FBests);
+  } catch (const std::exception& e) {
+    // Said, and play goes on: the best is kept for this run.
+    ReportException(&F.Services.ExceptionHandler, &F.WindowComponent, e);
+  }
 }
 
 void TLevelFlow::ChangeLevel(QAction* Sender) {
@@ -80,7 +153,20 @@ void TLevelFlow::StartNow() {
 }
 
 void TLevelFlow::KeyDown(std::uint16_t& Key) {
-  if (F.Game.FormKeyDown(Key).Won) Completed();
+  const std::uint16_t pressed = Key;
+  if (!F.Game.FormKeyDown(Key).Won) return;
+  if (pressed != vkC) RecordBest();
+  Completed();
+}
+
+void TLevelFlow::Undo() {
+  F.Game.Undo();
+}
+
+void TLevelFlow::Redo() {
+  if (!F.Game.Redo().Won) return;
+  RecordBest();
+  Completed();
 }
 
 void TLevelFlow::LoadFinishSound(const char* File) {
@@ -119,6 +205,7 @@ void TLevelFlow::ShowVictory(int Won) {
                       F.Email.text().toLocal8Bit().toStdString(), *F.Game.Moves(),
                       {F.AppDir, F.Settings, F.Services.Dialogs, F.Services.Modal,
                        F.Services.ExceptionHandler, F.Services.Http});
+  if (const auto& best = FBests.Of(Won)) dialog.ShowBest(ZeroPad(best->Moves, 6));
   if (Won < kLevelCount) {
     dialog.ShowCode(FProgress.Code(Won + 1));
     Unlock(Won + 1);

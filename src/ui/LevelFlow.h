@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AudioFlow.h"
+#include "Bests.h"
 #include "Game.h"
 #include "Globals.h"
 #include "IntroLabel.h"
@@ -47,6 +48,7 @@ class TLevelFlow {
   explicit TLevelFlow(TParts Parts);
 
   const TLevelProgress& Progress() const { return FProgress; }
+  const TBests& Bests() const { return FBests; }
   int Level() const { return FProgress.Current(); }
   void SetLevel(int Level) { FProgress.SetCurrent(Level); }
   const std::vector<QAction*>& Items() const { return FItems; }
@@ -61,6 +63,8 @@ class TLevelFlow {
   void Start();
   // A key for the board; a win continues with the completion.
   void KeyDown(std::uint16_t& Key);
+  void Undo();
+  void Redo();
   // What follows a won level: music off, the finish sound, the victory dialog with the next
   // level's code (unlocked), the winner action, then the next level; after the last level the
   // game-won ending and level 1.
@@ -69,6 +73,10 @@ class TLevelFlow {
   void LoadFinishSound() { LoadFinishSound("sound/finish-level.wav"); }
 
  private:
+  // A real win (not the completion key, not a replay) may be a new best.
+  void RecordBest();
+  // The item's lock mark and best.
+  void ShowItemState(int Level);
   void Unlock(int Level);
 
   void ShowVictory(int Won);
@@ -81,6 +89,7 @@ class TLevelFlow {
   TSerialStep FStart;  // a start asked for during a start waits for it
   TLevelProgress FProgress;
   std::vector<QAction*> FItems;
+  TBests FBests;
   std::vector<std::uint8_t> FFinishSound;
 };
 

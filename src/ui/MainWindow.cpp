@@ -68,6 +68,9 @@ class TGameViewAdapter final : public IGameView {
   void SetMovesCaption(const std::string& Text) override {
     FWindow.dxStatusBar->dxmoves()->setText(QString::fromLocal8Bit(Text));
   }
+  void SetPushesCaption(const std::string& Text) override {
+    FWindow.dxStatusBar->dxpushes()->setText(QString::fromLocal8Bit(Text));
+  }
   void FrameChanged() override { FWindow.Image->FrameChanged(); }
   void InvalidateRect(const TRect& R) override { FWindow.Image->InvalidateFigureRect(R); }
 
@@ -134,6 +137,11 @@ void T_frm_main::BuildActions() {
   act_Save_File = NewAction("act_Save_File", "&Save Movements", "save");
   act_minimize = NewAction("act_minimize", "act_minimize", "");
   act_minimize->setShortcut(Qt::Key_Escape);
+  act_undo = NewAction("act_undo", "Undo", "");
+  act_undo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::Key_Backspace)});
+  act_redo = NewAction("act_redo", "Redo", "");
+  act_redo->setShortcuts(
+      {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
   act_ribbon_fold = NewAction("act_ribbon_fold", "Minimize the Ribbon", "");
   act_ribbon_fold->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
   timer_form = new QTimer(this);
@@ -289,6 +297,8 @@ void T_frm_main::BuildBoard() {
 
 void T_frm_main::WireHandlers() {
   Bind(act_Refresh, &QAction::triggered, &T_frm_main::act_RefreshExecute);
+  Bind(act_undo, &QAction::triggered, &T_frm_main::act_undoExecute);
+  Bind(act_redo, &QAction::triggered, &T_frm_main::act_redoExecute);
   Bind(act_finish, &QAction::triggered, &T_frm_main::act_finishExecute);
   Bind(act_open, &QAction::triggered, &T_frm_main::act_openExecute);
   Bind(act_Save_File, &QAction::triggered, &T_frm_main::act_Save_FileExecute);
@@ -381,6 +391,14 @@ void T_frm_main::act_btnlevel_changeExecute(QAction* Sender) {
 
 void T_frm_main::act_RefreshExecute() {
   FLevelFlow->Start();
+}
+
+void T_frm_main::act_undoExecute() {
+  FLevelFlow->Undo();
+}
+
+void T_frm_main::act_redoExecute() {
+  FLevelFlow->Redo();
 }
 
 void T_frm_main::FormKeyDown(std::uint16_t& Key) {

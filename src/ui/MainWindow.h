@@ -61,6 +61,8 @@ class T_frm_main : public QWidget, public TComponent {
   QAction* act_Save_File;
   QAction* act_minimize;
   QAction* act_ribbon_fold;  // Ctrl+F1: the ribbon folds to its tab row and back
+  QAction* act_undo;         // Ctrl+Z, Backspace
+  QAction* act_redo;         // Ctrl+Y, Ctrl+Shift+Z
   QToolButton* dxBlue;
   QToolButton* dxBlack;
   QToolButton* dxSilver;
@@ -73,6 +75,8 @@ class T_frm_main : public QWidget, public TComponent {
 
   // Handlers, named as the actions and events they serve.
   void act_RefreshExecute();
+  void act_undoExecute();
+  void act_redoExecute();
   void act_finishExecute();
   void act_minimizeExecute(QObject* Sender);
   void ApplicationEventsRestore();

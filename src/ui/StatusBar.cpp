@@ -46,6 +46,10 @@ TStatusBar::TStatusBar(QWidget* Parent, const TRibbon& Ribbon) : QWidget(Parent)
   FMoves->setObjectName("dxmoves");
   FMoves->setMinimumWidth(90);
   moves->layout()->addWidget(FMoves);
+  FPushes = new QLabel("pushes:", moves);
+  FPushes->setObjectName("dxpushes");
+  FPushes->setMinimumWidth(90);
+  moves->layout()->addWidget(FPushes);
 
   FLevels = new QToolButton(levels);
   FLevels->setObjectName("dxLevels");
@@ -65,7 +69,7 @@ TStatusBar::TStatusBar(QWidget* Parent, const TRibbon& Ribbon) : QWidget(Parent)
 void TStatusBar::TakeColours() {
   const TSkinColours& c = FRibbon.Colours();
   for (QWidget* w : {static_cast<QWidget*>(FLink), static_cast<QWidget*>(FMoves),
-                     static_cast<QWidget*>(FLevels)}) {
+                     static_cast<QWidget*>(FPushes), static_cast<QWidget*>(FLevels)}) {
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, c.Text);
     p.setColor(QPalette::ButtonText, w == FLink ? c.Link : c.Text);

@@ -21,6 +21,7 @@ class TStatusBar : public QWidget {
   QWidget* QuentavoxBar() const { return FLinkPanel; }
   QToolButton* dxQuentavox() const { return FLink; }
   QLabel* dxmoves() const { return FMoves; }
+  QLabel* dxpushes() const { return FPushes; }
   QToolButton* dxLevels() const { return FLevels; }
   QMenu* PopUpMenu2() const { return FMenu; }
 
@@ -34,6 +35,7 @@ class TStatusBar : public QWidget {
   QWidget* FLinkPanel;
   QToolButton* FLink;
   QLabel* FMoves;
+  QLabel* FPushes;
   QToolButton* FLevels;
   QMenu* FMenu;
 };

@@ -183,6 +183,9 @@ T_frmVictory::T_frmVictory(QWidget* Owner, const TComponent* OwnerComponent,
   lblLast = NewLabel(cxpanBase, "lblLast", "That was the last level.", Font("Tahoma", 13, true));
   lblLast->setGeometry(kTextLeft, 164, 290, 24);
   lblLast->hide();
+  lblBest = NewLabel(cxpanBase, "lblBest", "", Font("Tahoma", 11, false));
+  lblBest->setGeometry(kTextLeft + 180, 135, 110, 16);
+  lblBest->hide();
 
   cxRG = new QGroupBox("Winner Action:", cxpanBase);
   cxRG->setObjectName("cxRG");
@@ -232,6 +235,11 @@ void T_frmVictory::ShowCode(const std::string& Code) {
   lblpass->setText(QString::fromLocal8Bit(Code));
 }
 
+void T_frmVictory::ShowBest(const std::string& MovesText) {
+  lblBest->setText("your best: " + QString::fromLocal8Bit(MovesText));
+  lblBest->show();
+}
+
 void T_frmVictory::ShowLastLevel() {
   lblpassword->hide();
   lblpass->hide();
@@ -241,7 +249,7 @@ void T_frmVictory::ShowLastLevel() {
 void T_frmVictory::TakeColours() {
   const TSkinColours& c = FSkin->Colours();
   for (QLabel* l : {lblCon, lblpass, lblLast}) SetTextColour(*l, c.Heading);
-  for (QLabel* l : {lblWon, Label1, lblResult, lblpassword}) SetTextColour(*l, c.Text);
+  for (QLabel* l : {lblWon, Label1, lblResult, lblpassword, lblBest}) SetTextColour(*l, c.Text);
   Ribbon->TakeColours();
   cxpanBase->update();
 }

@@ -67,6 +67,7 @@ class T_frmVictory : public QDialog, public TComponent {
   QLabel* lblpassword;
   QLabel* lblpass;
   QLabel* lblLast;
+  QLabel* lblBest;  // the player's best of the level, when there is one
   QGroupBox* cxRG;
   QButtonGroup* cxRGItems;
   QPushButton* cxOK;
@@ -79,6 +80,7 @@ class T_frmVictory : public QDialog, public TComponent {
   // The next level's code; after the last level there is none and the dialog says so.
   void ShowCode(const std::string& Code);
   void ShowLastLevel();
+  void ShowBest(const std::string& MovesText);
   void CopyLook(const TVictoryLook& Look);
 
   const std::string& LevelText() const { return FLevelText; }

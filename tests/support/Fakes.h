@@ -165,11 +165,12 @@ struct FakeAudioMixer : IAudioMixer {
 
 // The game's view: captions, and the areas the figures asked to repaint.
 struct RecordingView : IGameView {
-  std::string Caption, Moves;
+  std::string Caption, Moves, Pushes;
   std::vector<TRect> Invalidated;
   int FrameChanges = 0;
   void SetCaption(const std::string& T) override { Caption = T; }
   void SetMovesCaption(const std::string& T) override { Moves = T; }
+  void SetPushesCaption(const std::string& T) override { Pushes = T; }
   void FrameChanged() override { ++FrameChanges; }
   void InvalidateRect(const TRect& R) override { Invalidated.push_back(R); }
 };

@@ -94,4 +94,54 @@ TMoveOutcome TBoard::ApplyKey(std::uint16_t Key) {
   return out;
 }
 
+void TBoard::UndoMove(const TMoveOutcome& Move) {
+  if (Move.Kind == TMoveKind::Pushed) {
+    const std::uint8_t there = Cell(Move.BoxTo.X, Move.BoxTo.Y);
+    SetCell(Move.BoxTo.X, Move.BoxTo.Y, there == ccBoxOnTarget ? ccTarget : ccFloor);
+    const std::uint8_t back = Cell(Move.To.X, Move.To.Y);
+    SetCell(Move.To.X, Move.To.Y, back == ccTarget ? ccBoxOnTarget : ccBox);
+    if (Move.Box >= 0) FBoxes[std::size_t(Move.Box)] = Move.To;
+  }
+  if (Move.Moved()) FPlayer = Move.From;
+}
+
+std::vector<bool> DeadSquares(const TBoard& Board) {
+  // Backwards from the targets: a box on cell p reaches a live cell q = p + d when the player
+  // can stand on p - d. Walls block both; boxes are ignored.
+  auto open = [&](int X, int Y) { return Board.CellOrWall(X, Y) != ccWall; };
+  std::vector<bool> live(kGridCells, false);
+  std::vector<TCellPos> todo;
+  for (int x = 0; x < kGridCols; ++x) {
+    for (int y = 0; y < kGridRows; ++y) {
+      const std::uint8_t c = Board.Cell(x, y);
+      if (c == ccTarget || c == ccBoxOnTarget) {
+        live[std::size_t(CellIndex(x, y))] = true;
+        todo.push_back({x, y});
+      }
+    }
+  }
+  static constexpr TCellPos kSteps[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+  while (!todo.empty()) {
+    const TCellPos q = todo.back();
+    todo.pop_back();
+    for (const TCellPos d : kSteps) {
+      const TCellPos p{q.X - d.X, q.Y - d.Y};
+      if (!InGrid(p.X, p.Y) || live[std::size_t(CellIndex(p.X, p.Y))] || !open(p.X, p.Y) ||
+          !open(p.X - d.X, p.Y - d.Y)) {
+        continue;
+      }
+      live[std::size_t(CellIndex(p.X, p.Y))] = true;
+      todo.push_back(p);
+    }
+  }
+  std::vector<bool> dead(kGridCells, false);
+  for (int x = 0; x < kGridCols; ++x) {
+    for (int y = 0; y < kGridRows; ++y) {
+      const std::size_t i = std::size_t(CellIndex(x, y));
+      dead[i] = open(x, y) && !live[i];
+    }
+  }
+  return dead;
+}
+
 }  // namespace tw

@@ -73,6 +73,8 @@ class TBoard {
   // Applies one key code (37-40 the arrows, 67 C) to the board. Counting, recording and
   // whether a completion is a win (not during a replay) are the caller's business.
   TMoveOutcome ApplyKey(std::uint16_t Key);
+  // Takes back a move this board made (the outcome ApplyKey gave for it, the last one made).
+  void UndoMove(const TMoveOutcome& Move);
 
   bool operator==(const TBoard&) const = default;
 
@@ -82,6 +84,11 @@ class TBoard {
   bool FHasPlayer = false;
   std::vector<TCellPos> FBoxes;
 };
+
+// The cells from which a box can never reach any target, whatever the other boxes do: a box
+// can only be pushed, so it leaves a cell only with the player standing behind it. Index by
+// CellIndex; walls are not dead squares.
+std::vector<bool> DeadSquares(const TBoard& Board);
 
 // The step of a key: (dx, dy) for the arrows, (0, 0) for everything else.
 TCellPos KeyDelta(std::uint16_t Key);

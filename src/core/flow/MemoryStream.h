@@ -23,6 +23,11 @@ class TMemoryStream {
     B = FBytes[FPosition++];
     return true;
   }
+  // Drops every byte from Size on; the position stays within what is left.
+  void Truncate(std::size_t Size) {
+    if (Size < FBytes.size()) FBytes.resize(Size);
+    if (FPosition > FBytes.size()) FPosition = FBytes.size();
+  }
   // Writes at the position, overwriting or extending, and advances.
   void WriteByte(std::uint8_t B) {
     if (FPosition > FBytes.size()) FBytes.resize(FPosition, 0);

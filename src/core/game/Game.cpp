@@ -103,13 +103,68 @@ void TGame::StartLevel(int Level) {
   FBoard.ClearBoxes();
   FMoves = std::make_unique<TMemoryStream>();
   FMoveCount = 0;
-  FView->SetMovesCaption(MovesCaption());
+  FPushCount = 0;
+  ForgetHistory();
+  ShowCounts();
   LoadLevel(Level);
+  FDeadSquares = DeadSquares(FBoard);
   FInputLocked = false;
 }
 
 void TGame::ReplaceRecording(std::vector<std::uint8_t> Bytes) {
   FMoves = std::make_unique<TMemoryStream>(std::move(Bytes));
+  ForgetHistory();  // the board now follows the opened recording
+}
+
+void TGame::ForgetHistory() {
+  FHistory.clear();
+  FRedo.clear();
+}
+
+void TGame::ShowCounts() {
+  FView->SetMovesCaption(MovesCaption());
+  FView->SetPushesCaption(PushesCaption());
+}
+
+bool TGame::AtRecordingEnd() const {
+  return FMoves && FMoves->Position() == FMoves->Size();
+}
+
+bool TGame::CanUndo() const {
+  return !FReplaying && !FInputLocked && FKeeper && !FHistory.empty() && AtRecordingEnd();
+}
+
+bool TGame::CanRedo() const {
+  return !FReplaying && !FInputLocked && FKeeper && !FRedo.empty() && AtRecordingEnd();
+}
+
+bool TGame::Undo() {
+  if (!CanUndo()) return false;
+  const TMoveOutcome o = FHistory.back();
+  FHistory.pop_back();
+  FBoard.UndoMove(o);
+  const std::uint8_t key = FMoves->Bytes()[FMoves->Size() - 1];
+  if (o.Kind == TMoveKind::Pushed) {
+    if (o.Box >= 0) FBoxes[std::size_t(o.Box)]->Push(o.To.X, o.To.Y, false);
+    FKeeper->Walk(o.From.X, o.From.Y, key, true);
+    --FPushCount;
+  } else {
+    FKeeper->Walk(o.From.X, o.From.Y, key, false);
+  }
+  --FMoveCount;
+  FMoves->Truncate(FMoves->Size() - 1);
+  FRedo.push_back(key);
+  ShowCounts();
+  return true;
+}
+
+TKeyResult TGame::Redo() {
+  if (!CanRedo()) return {};
+  std::uint16_t key = FRedo.back();
+  std::vector<std::uint8_t> rest(FRedo.begin(), FRedo.end() - 1);
+  const TKeyResult r = FormKeyDown(key);  // a new move clears what could be redone
+  FRedo = std::move(rest);
+  return r;
 }
 
 bool TGame::ReadRecordedKey(std::uint8_t& Key) {
@@ -137,8 +192,18 @@ TKeyResult TGame::FormKeyDown(std::uint16_t& Key) {
 
   if (!FReplaying && result.Moved) {
     ++FMoveCount;
+    if (o.Kind == TMoveKind::Pushed) ++FPushCount;
+    // A move written into an opened recording that is still being replayed cannot be taken
+    // back: the bytes after it are not the board's path.
+    const bool atEnd = AtRecordingEnd();
     if (FMoves) FMoves->WriteByte(std::uint8_t(Key & 0xFF));
-    FView->SetMovesCaption(MovesCaption());
+    if (atEnd) {
+      FHistory.push_back(o);
+      FRedo.clear();
+    } else {
+      ForgetHistory();
+    }
+    ShowCounts();
   }
   result.Won = !FReplaying && o.Completes;
   return result;

@@ -30,6 +30,7 @@ class IGameView {
   virtual ~IGameView() = default;
   virtual void SetCaption(const std::string& /*Text*/) {}
   virtual void SetMovesCaption(const std::string& /*Text*/) {}
+  virtual void SetPushesCaption(const std::string& /*Text*/) {}
   // The frame buffer's pixels were replaced or drawn into.
   virtual void FrameChanged() {}
   // A figure's area (window client pixels) must be painted again.
@@ -67,6 +68,7 @@ class TGame final : public IElementHost {
   // The recording; null before the first level start.
   const TMemoryStream* Moves() const { return FMoves.get(); }
   int MoveCount() const { return FMoveCount; }
+  int PushCount() const { return FPushCount; }
   bool InputLocked() const { return FInputLocked; }
   bool Replaying() const { return FReplaying; }
   const TFrameBuffer& Frame() const { return FFrame; }
@@ -102,12 +104,30 @@ class TGame final : public IElementHost {
   TKeyResult FormKeyDown(std::uint16_t& Key);
 
   std::string MovesCaption() const { return "moves: " + std::to_string(FMoveCount); }
+  std::string PushesCaption() const { return "pushes: " + std::to_string(FPushCount); }
+
+  // Undo takes back the last counted move (and its byte at the recording's end); redo makes it
+  // again. Neither works during a replay, before a level start, or while an opened recording
+  // has bytes left to replay.
+  bool CanUndo() const;
+  bool CanRedo() const;
+  bool Undo();
+  TKeyResult Redo();
+
+  // A box standing here can never reach a target (worked out at each level start).
+  bool IsDeadSquare(int X, int Y) const {
+    return InGrid(X, Y) && !FDeadSquares.empty() && FDeadSquares[std::size_t(CellIndex(X, Y))];
+  }
 
   IWavePlayer& WavePlayer() override { return *FWavePlayer; }
   void InvalidateRect(const TRect& R) override;
 
  private:
   void ApplyChar(char Ch, int X, int Y, const TBitmap& WallTile, const TBitmap& TargetTile);
+  // The moves that can be taken back need the recording's position at its end.
+  bool AtRecordingEnd() const;
+  void ShowCounts();
+  void ForgetHistory();
   void AddBox(int X, int Y);
 
   std::string FAppDir;
@@ -127,7 +147,11 @@ class TGame final : public IElementHost {
   bool FInputLocked = false;
   bool FReplaying = false;
   int FMoveCount = 0;
+  int FPushCount = 0;
   std::unique_ptr<TMemoryStream> FMoves;
+  std::vector<TMoveOutcome> FHistory;  // the counted moves of the level, in order
+  std::vector<std::uint8_t> FRedo;     // keys taken back, the next to redo last
+  std::vector<bool> FDeadSquares;
   TFrameBuffer FFrame;
 };
 
