@@ -7,10 +7,12 @@
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <algorithm>
+#include <cstdlib>
 
 #include "Application.h"
 #include "FileUtil.h"
 #include "Icons.h"
+#include "Paths.h"
 
 namespace tw {
 namespace {
@@ -71,7 +73,74 @@ int LevelItemTag(const QAction* Item) {
 }
 
 TLevelFlow::TLevelFlow(TParts Parts)
-    : F(std::move(Parts)), FStart(F.PostStart), FBests(ReadBestsFile(F.AppDir + kBestsFileName)) {}
+    : F(std::move(Parts)), FStart(F.PostStart), FBests(ReadBestsFile(F.AppDir + kBestsFileName)) {
+  FWalkTimer.setInterval(kWalkStepMs);
+  QObject::connect(&FWalkTimer, &QTimer::timeout, [this] {
+    RunGuarded(&F.Services.ExceptionHandler, &F.WindowComponent, [this] { WalkStep(); });
+  });
+}
+
+bool TLevelFlow::MouseMayPlay() const {
+  return F.Game.Keeper() && !F.Game.InputLocked() && !F.Game.Replaying() && F.Game.Moves();
+}
+
+void TLevelFlow::ClickCell(int X, int Y) {
+  StopWalk();
+  if (!MouseMayPlay()) return;
+  const TBoard& board = F.Game.Board();
+  const TCellPos at{X, Y}, player = board.Player();
+  if (board.FindBox(at) >= 0) {
+    const int dx = X - player.X, dy = Y - player.Y;
+    if (std::abs(dx) + std::abs(dy) != 1) return;
+    // The box next to the player goes one cell away from it.
+    std::uint16_t key = dx < 0 ? vkLeft : dx > 0 ? vkRight : dy < 0 ? vkUp : vkDown;
+    KeyDown(key);
+    return;
+  }
+  if (auto keys = WalkPath(board, at)) Walk(std::move(*keys));
+}
+
+bool TLevelFlow::CanDrop(TCellPos From, TCellPos To) const {
+  return MouseMayPlay() && BoxPath(F.Game.Board(), From, To).has_value();
+}
+
+void TLevelFlow::DropBox(TCellPos From, TCellPos To) {
+  StopWalk();
+  if (!MouseMayPlay()) return;
+  if (auto keys = BoxPath(F.Game.Board(), From, To)) Walk(std::move(*keys));
+}
+
+void TLevelFlow::Walk(std::vector<std::uint8_t> Keys) {
+  std::reverse(Keys.begin(), Keys.end());
+  FWalk = std::move(Keys);
+  if (FWalk.empty()) return;
+  WalkStep();  // the first step at once, the others at a walking pace
+  if (!FWalk.empty()) FWalkTimer.start();
+}
+
+void TLevelFlow::WalkStep() {
+  if (FWalk.empty() || !MouseMayPlay()) {
+    StopWalk();
+    return;
+  }
+  std::uint16_t key = FWalk.back();
+  FWalk.pop_back();
+  const int level = Level(), moves = F.Game.MoveCount();
+  // Not a tick while this step runs: a win shows its dialog from here.
+  FWalkTimer.stop();
+  KeyDown(key);
+  // A win (a new level) or a key that did not move ends the walk.
+  if (Level() != level || F.Game.MoveCount() == moves || FWalk.empty()) {
+    StopWalk();
+  } else {
+    FWalkTimer.start();
+  }
+}
+
+void TLevelFlow::StopWalk() {
+  FWalk.clear();
+  FWalkTimer.stop();
+}
 
 void TLevelFlow::CreateLevelItems(QObject* Owner) {
   auto* group = new QActionGroup(Owner);  // one level item down at a time
@@ -141,6 +210,7 @@ void TLevelFlow::Start() {
 }
 
 void TLevelFlow::StartNow() {
+  StopWalk();
   if (!F.Intro.isHidden()) F.Intro.hide();
   ProcessMessages();
   // Music that cannot play is told, and the level starts all the same: without this a missing
@@ -160,10 +230,12 @@ void TLevelFlow::KeyDown(std::uint16_t& Key) {
 }
 
 void TLevelFlow::Undo() {
+  StopWalk();
   F.Game.Undo();
 }
 
 void TLevelFlow::Redo() {
+  StopWalk();
   if (!F.Game.Redo().Won) return;
   RecordBest();
   Completed();

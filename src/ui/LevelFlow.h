@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QObject>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -22,6 +23,8 @@
 #include "WindowServices.h"
 
 namespace tw {
+
+inline constexpr int kWalkStepMs = 60;  // the pace of a walk the mouse asked for
 
 // A level item's Tag: 1 once its level is unlocked (the menu's mirror of the progress).
 int LevelItemTag(const QAction* Item);
@@ -65,6 +68,13 @@ class TLevelFlow {
   void KeyDown(std::uint16_t& Key);
   void Undo();
   void Redo();
+  // Playing with the mouse: a click walks to a cell or pushes a box next to the player; a box
+  // dropped on a cell goes there. The steps are shown one by one; any key or click stops them.
+  void ClickCell(int X, int Y);
+  void DropBox(TCellPos From, TCellPos To);
+  bool CanDrop(TCellPos From, TCellPos To) const;
+  void StopWalk();
+  bool Walking() const { return !FWalk.empty(); }
   // What follows a won level: music off, the finish sound, the victory dialog with the next
   // level's code (unlocked), the winner action, then the next level; after the last level the
   // game-won ending and level 1.
@@ -73,6 +83,9 @@ class TLevelFlow {
   void LoadFinishSound() { LoadFinishSound("sound/finish-level.wav"); }
 
  private:
+  bool MouseMayPlay() const;
+  void Walk(std::vector<std::uint8_t> Keys);
+  void WalkStep();
   // A real win (not the completion key, not a replay) may be a new best.
   void RecordBest();
   // The item's lock mark and best.
@@ -90,6 +103,8 @@ class TLevelFlow {
   TLevelProgress FProgress;
   std::vector<QAction*> FItems;
   TBests FBests;
+  std::vector<std::uint8_t> FWalk;  // the keys still to press, the next one last
+  QTimer FWalkTimer;
   std::vector<std::uint8_t> FFinishSound;
 };
 

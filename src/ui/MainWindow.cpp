@@ -329,6 +329,12 @@ void T_frm_main::WireHandlers() {
     Bind(button, &QToolButton::clicked, handler);
     Bind(button, &QToolButton::clicked, &T_frm_main::act_set_focus_formExecute);
   }
+  connect(Image, &PlayfieldWidget::CellClicked, this,
+          [this](int X, int Y) { Run([=, this] { ImageCellClick(X, Y); }); });
+  connect(Image, &PlayfieldWidget::BoxDropped, this, [this](int FX, int FY, int TX, int TY) {
+    Run([=, this] { ImageBoxDrop(FX, FY, TX, TY); });
+  });
+  Image->CanDrop = [this](TCellPos From, TCellPos To) { return FLevelFlow->CanDrop(From, To); };
   connect(act_ribbon_fold, &QAction::triggered, this,
           [this] { Ribbon->SetMinimized(!Ribbon->Minimized()); });
   connect(Ribbon, &TRibbon::LayoutHeightChanged, this, [this] { LayoutWindow(); });
@@ -391,6 +397,14 @@ void T_frm_main::act_btnlevel_changeExecute(QAction* Sender) {
 
 void T_frm_main::act_RefreshExecute() {
   FLevelFlow->Start();
+}
+
+void T_frm_main::ImageCellClick(int X, int Y) {
+  FLevelFlow->ClickCell(X, Y);
+}
+
+void T_frm_main::ImageBoxDrop(int FromX, int FromY, int ToX, int ToY) {
+  FLevelFlow->DropBox({FromX, FromY}, {ToX, ToY});
 }
 
 void T_frm_main::act_undoExecute() {
@@ -498,6 +512,7 @@ void T_frm_main::keyPressEvent(QKeyEvent* Event) {
     return;
   }
   std::uint16_t key = VirtualKeyFromQt(Event->key());
+  FLevelFlow->StopWalk();  // any key ends a walk the mouse asked for
   Run([&] { FormKeyDown(key); });
 }
 

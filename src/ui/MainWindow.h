@@ -76,6 +76,8 @@ class T_frm_main : public QWidget, public TComponent {
   // Handlers, named as the actions and events they serve.
   void act_RefreshExecute();
   void act_undoExecute();
+  void ImageCellClick(int X, int Y);
+  void ImageBoxDrop(int FromX, int FromY, int ToX, int ToY);
   void act_redoExecute();
   void act_finishExecute();
   void act_minimizeExecute(QObject* Sender);

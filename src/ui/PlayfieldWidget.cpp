@@ -1,5 +1,6 @@
 #include "PlayfieldWidget.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -66,7 +67,68 @@ void PlayfieldWidget::Paint(QPaintEvent& Event) {
   for (const QRect& r : Event.region()) painter.drawImage(r.topLeft(), FFrameImage, r);
   // Figures made later lie over earlier ones.
   if (FGame->Keeper()) DrawFigure(painter, *FGame->Keeper(), clip);
-  for (const auto& box : FGame->Boxes()) DrawFigure(painter, *box, clip);
+  for (const auto& box : FGame->Boxes()) {
+    DrawFigure(painter, *box, clip);
+    if (box->Visible() && FGame->IsDeadSquare(box->PosX(), box->PosY()))
+      DrawDeadMark(painter, *box);
+  }
+}
+
+// A box that can never reach a target wears a warning: undo the push that put it there.
+void PlayfieldWidget::DrawDeadMark(QPainter& Painter, const TElement& Box) {
+  const QRect cell(Box.Left() - FGame->ImageLeft(), Box.Top() - FGame->ImageTop(), kCellSize,
+                   kCellSize);
+  const QColor mark = palette().color(QPalette::Active, QPalette::BrightText);
+  const QColor back = palette().color(QPalette::Active, QPalette::Highlight);
+  Painter.save();
+  Painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF badge(cell.right() - 13.5, cell.top() + 0.5, 13, 13);
+  Painter.setPen(QPen(mark, 1));
+  Painter.setBrush(back);
+  Painter.drawEllipse(badge);
+  QFont f = font();
+  f.setPixelSize(11);
+  f.setBold(true);
+  Painter.setFont(f);
+  Painter.drawText(badge, Qt::AlignCenter, "!");
+  Painter.restore();
+}
+
+TCellPos PlayfieldWidget::CellAt(const QPointF& P) {
+  return {int(P.x()) / kCellSize, int(P.y()) / kCellSize};
+}
+
+void PlayfieldWidget::mousePressEvent(QMouseEvent* Event) {
+  if (Event->button() != Qt::LeftButton || !FGame) return;
+  const TCellPos at = CellAt(Event->position());
+  if (FGame->Board().FindBox(at) >= 0) {
+    FDragging = true;
+    FDragFrom = FDragOver = at;
+    setCursor(Qt::ClosedHandCursor);
+  } else {
+    emit CellClicked(at.X, at.Y);
+  }
+}
+
+void PlayfieldWidget::mouseMoveEvent(QMouseEvent* Event) {
+  if (!FDragging) return;
+  const TCellPos at = CellAt(Event->position());
+  if (at == FDragOver) return;
+  FDragOver = at;
+  const bool can = at == FDragFrom || (CanDrop && CanDrop(FDragFrom, at));
+  setCursor(can ? Qt::ClosedHandCursor : Qt::ForbiddenCursor);
+}
+
+void PlayfieldWidget::mouseReleaseEvent(QMouseEvent* Event) {
+  if (!FDragging || Event->button() != Qt::LeftButton) return;
+  FDragging = false;
+  unsetCursor();
+  const TCellPos at = CellAt(Event->position());
+  if (at == FDragFrom) {
+    emit CellClicked(at.X, at.Y);
+  } else {
+    emit BoxDropped(FDragFrom.X, FDragFrom.Y, at.X, at.Y);
+  }
 }
 
 }  // namespace tw

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
 
 #include "Game.h"
 
@@ -21,14 +22,32 @@ class PlayfieldWidget : public QWidget {
 
   QSize sizeHint() const override { return {kFrameWidth, kFrameHeight}; }
 
+  // Whether the box at From can be taken to To: asked while a box is dragged, for the cursor.
+  std::function<bool(TCellPos From, TCellPos To)> CanDrop;
+
+ signals:
+  // A click on a cell (a box clicked without dragging it too).
+  void CellClicked(int X, int Y);
+  // A box dragged from one cell and let go on another.
+  void BoxDropped(int FromX, int FromY, int ToX, int ToY);
+
  protected:
   void paintEvent(QPaintEvent* Event) override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
 
  private:
   void Paint(QPaintEvent& Event);
   void DrawFigure(class QPainter& Painter, const TElement& Figure, const QRect& Clip);
 
+  static TCellPos CellAt(const QPointF& P);
+  void DrawDeadMark(QPainter& Painter, const TElement& Box);
+
   const TGame* FGame = nullptr;
+  bool FDragging = false;
+  TCellPos FDragFrom;
+  TCellPos FDragOver;
   QImage FFrameImage;  // RGB32 copy of the frame buffer; cheap to draw
   bool FFrameDirty = true;
 };

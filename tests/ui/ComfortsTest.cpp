@@ -96,4 +96,55 @@ TEST_F(Comforts, TheLevelsMenuMarksLockedLevels) {
   EXPECT_EQ(Item(2)->text(), "Level 2") << "the caption stays";
 }
 
+class Mouse : public Comforts {
+ protected:
+  void SetUp() override {
+    Comforts::SetUp();
+    Folder.Write("map/01.map", "1111111\n1300001\n1000201\n1000041\n1111111\n");
+    Key(Qt::Key_F5);
+  }
+  static QPoint At(int X, int Y) { return {X * 32 + 16, Y * 32 + 16}; }
+  bool WaitForMoves(int N) {
+    return QTest::qWaitFor([&] { return G().MoveCount() == N; }, 5000);
+  }
+};
+
+TEST_F(Mouse, AClickWalksTheShortestPathStepByStepAndAKeyStopsIt) {
+  QTest::mouseClick(W->Image, Qt::LeftButton, {}, At(5, 1));
+  EXPECT_EQ(G().MoveCount(), 1) << "the first step at once";
+  EXPECT_TRUE(TMainWindowProbe::Flow(*W).Walking());
+  ASSERT_TRUE(WaitForMoves(4));
+  EXPECT_EQ(Recorded(), "RRRR");
+  EXPECT_FALSE(TMainWindowProbe::Flow(*W).Walking());
+
+  QTest::mouseClick(W->Image, Qt::LeftButton, {}, At(1, 3));  // far: six steps
+  QTest::keyClick(W.get(), Qt::Key_Shift);
+  EXPECT_FALSE(TMainWindowProbe::Flow(*W).Walking()) << "any key stops the walk";
+  EXPECT_EQ(G().MoveCount(), 5);
+  QTest::mouseClick(W->Image, Qt::LeftButton, {}, At(0, 0));  // a wall: nothing
+  EXPECT_EQ(G().MoveCount(), 5);
+}
+
+TEST_F(Mouse, AClickOnABoxNextToThePlayerPushesIt) {
+  QTest::mouseClick(W->Image, Qt::LeftButton, {}, At(3, 2));
+  ASSERT_TRUE(WaitForMoves(3));  // R R D: now left of the box
+  QTest::mouseClick(W->Image, Qt::LeftButton, {}, At(4, 2));
+  EXPECT_EQ(G().PushCount(), 1);
+  EXPECT_EQ(G().Board().Boxes()[0].X, 5);
+  QTest::mouseClick(W->Image, Qt::LeftButton, {}, At(5, 2));  // not next to the player now
+  EXPECT_EQ(G().PushCount(), 1);
+}
+
+TEST_F(Mouse, DraggingABoxOntoItsTargetTakesItThereAndWins) {
+  QTest::mousePress(W->Image, Qt::LeftButton, {}, At(4, 2));
+  QTest::mouseMove(W->Image, At(0, 2));  // a wall
+  EXPECT_EQ(W->Image->cursor().shape(), Qt::ForbiddenCursor);
+  EXPECT_TRUE(TMainWindowProbe::Flow(*W).CanDrop({4, 2}, {5, 3}));
+  QTest::mouseMove(W->Image, At(5, 3));
+  EXPECT_EQ(W->Image->cursor().shape(), Qt::ClosedHandCursor);
+  QTest::mouseRelease(W->Image, Qt::LeftButton, {}, At(5, 3));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Modal.Shown.empty(); }, 5000));
+  EXPECT_EQ(Modal.Shown[0].substr(0, 18), "victory 001 000007") << "two pushes, five steps";
+}
+
 }  // namespace
