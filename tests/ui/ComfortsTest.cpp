@@ -96,6 +96,21 @@ TEST_F(Comforts, TheLevelsMenuMarksLockedLevels) {
   EXPECT_EQ(Item(2)->text(), "Level 2") << "the caption stays";
 }
 
+TEST_F(Comforts, ABoxOnACellWhereItIsLostWearsAMark) {
+  Folder.Write("map/01.map", "1111111\n1000001\n1320041\n1000001\n1111111\n");
+  Key(Qt::Key_F5);
+  Key(Qt::Key_Right);
+  const QColor mark = W->Image->palette().color(QPalette::Active, QPalette::Highlight);
+  auto badge = [&] {  // the middle of the badge in the box's top right corner
+    const QPoint box(G().Boxes()[0]->PosX() * 32, G().Boxes()[0]->PosY() * 32);
+    return W->Image->grab().toImage().pixelColor(box + QPoint(32 - 10, 6));
+  };
+  EXPECT_NE(badge(), mark) << "a box that can still reach its target";
+  for (Qt::Key k : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Up}) Key(k);  // up against the wall
+  ASSERT_TRUE(G().IsDeadSquare(3, 1));
+  EXPECT_EQ(badge(), mark);
+}
+
 class Mouse : public Comforts {
  protected:
   void SetUp() override {
