@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include <unistd.h>
+
 #include "Store.h"
 #include "TestUtil.h"
 
@@ -19,12 +21,19 @@ std::string PostgresUri() {
   return uri ? uri : "";
 }
 
-// Empties the test database: every table, every index.
-void WipePostgres(const std::string& Uri) {
+// Runs one statement on the database the URI names; empty when it worked, else the error.
+std::string Admin(const std::string& Uri, const std::string& Sql) {
   PGconn* c = PQconnectdb(Uri.c_str());
-  ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
-  PQclear(PQexec(c, "DROP SCHEMA public CASCADE; CREATE SCHEMA public;"));
+  std::string error;
+  if (PQstatus(c) != CONNECTION_OK) {
+    error = PQerrorMessage(c);
+  } else {
+    PGresult* r = PQexec(c, Sql.c_str());
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) error = PQerrorMessage(c);
+    PQclear(r);
+  }
   PQfinish(c);
+  return error;
 }
 
 class Store : public ::testing::TestWithParam<const char*> {
@@ -33,11 +42,21 @@ class Store : public ::testing::TestWithParam<const char*> {
     if (std::string(GetParam()) == "SQLite") {
       Database = Dir.File("shares.db");
     } else {
-      Database = PostgresUri();
-      if (Database.empty()) GTEST_SKIP() << "TW_TEST_POSTGRES is not set";
-      WipePostgres(Database);
+      Server = PostgresUri();
+      if (Server.empty()) GTEST_SKIP() << "TW_TEST_POSTGRES is not set";
+      // A database of its own: the tests run side by side.
+      static int count = 0;
+      Name = "tw_test_" + std::to_string(getpid()) + "_" + std::to_string(++count);
+      ASSERT_EQ(Admin(Server, "CREATE DATABASE " + Name), "");
+      Database = Server.substr(0, Server.rfind('/') + 1) + Name;
     }
     S = Open();
+  }
+  void TearDown() override {
+    S.reset();
+    if (!Name.empty()) {
+      EXPECT_EQ(Admin(Server, "DROP DATABASE " + Name + " WITH (FORCE)"), "");
+    }
   }
   std::unique_ptr<IStore> Open() {
     auto s = OpenStore(Database, 4);
@@ -49,6 +68,7 @@ class Store : public ::testing::TestWithParam<const char*> {
   }
 
   tw::test::TempDir Dir;
+  std::string Server, Name;  // PostgreSQL: the server's URI, the test's own database
   std::string Database;
   std::unique_ptr<IStore> S;
 };
