@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTW_BUILD_BENCH=OFF >/dev/null
-cmake --build build/release --target tollywinder
+# The game and its path-sharing service (see the README to start the service).
+cmake --build build/release --target tollywinder tollywinder-server
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Built build/release/bin/tollywinder, but there is no display to show it on (DISPLAY is not set)." >&2
   exit 1

@@ -91,13 +91,16 @@ std::string PathLetters(const std::vector<std::uint8_t>& Recording) {
   return out;
 }
 
-std::string FormatTime(std::int64_t Ms) {
+std::string FormatUtc(std::int64_t Ms, const char* Format) {
   const std::time_t t = std::time_t(Ms / 1000);
   std::tm tm{};
   gmtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M UTC", &tm);
-  return buf;
+  char buf[64];
+  return std::string(buf, std::strftime(buf, sizeof buf, Format, &tm));
+}
+
+std::string FormatTime(std::int64_t Ms) {
+  return FormatUtc(Ms, "%Y-%m-%d %H:%M UTC");
 }
 
 std::string RenderIndexPage(const std::vector<TLevelView>& Levels) {

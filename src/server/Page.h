@@ -22,6 +22,8 @@ std::string HtmlEscape(std::string_view Text);
 std::string JsonString(std::string_view Text);
 // The moves of a recording as letters: L, U, R, D.
 std::string PathLetters(const std::vector<std::uint8_t>& Recording);
+// A time in UTC with a strftime format.
+std::string FormatUtc(std::int64_t Ms, const char* Format);
 // "2026-12-12 17:05 UTC".
 std::string FormatTime(std::int64_t Ms);
 

@@ -55,14 +55,9 @@ bool HasContentType(const httplib::Request& Req, const std::string& Type) {
 }
 
 std::string LogTime(std::int64_t Ms) {
-  const std::time_t t = std::time_t(Ms / 1000);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[40];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
-  char out[48];
-  std::snprintf(out, sizeof out, "%s.%03dZ", buf, int(Ms % 1000));
-  return out;
+  char millis[8];
+  std::snprintf(millis, sizeof millis, ".%03dZ", int(Ms % 1000));
+  return FormatUtc(Ms, "%Y-%m-%dT%H:%M:%S") + millis;
 }
 
 // A request line's path as logged: no control characters from the client reach the log.
