@@ -75,11 +75,14 @@ Rgb Cross(int x, int y) {
   return kFloor;
 }
 
-// A wooden crate with chamfered corners, inset so the target's brackets show around it; the
-// surround is exactly the floor colour, which the game draws transparent.
+// A wooden crate with chamfered corners, inset so the target's brackets show around it, and an
+// open centre panel: the surround and the panel are exactly the floor colour, which the game
+// draws transparent, so a box on a target shows the target's ring in its middle (a shape, not
+// only a colour) and a box on the floor shows the floor.
 Rgb Box(int x, int y) {
   const int ex = std::min(x, 31 - x), ey = std::min(y, 31 - y);
   if (ex < 3 || ey < 3 || ex + ey < 8) return kFloor;
+  if (ex >= 9 && ey >= 9) return kFloor;  // the open panel
   const Rgb wood{184, 128, 64}, frame{120, 76, 34}, nail{70, 60, 55};
   const bool rim = ex < 5 || ey < 5 || ex + ey < 10;
   if (rim) {
@@ -88,6 +91,7 @@ Rgb Box(int x, int y) {
     return Shade(frame, shade + Noise(x, y, 2));
   }
   if ((ex == 6 && ey == 6) || (ex == 6 && ey == 15) || (ey == 6 && ex == 15)) return nail;
+  if ((ex == 8 && ey >= 8) || (ey == 8 && ex >= 8)) return Shade(frame, -14);  // the panel's edge
   const bool brace = std::abs(x - y) < 2;
   if (brace) return Shade(frame, 12 + Noise(x, y, 3));
   const int plank = (y / 5) % 2 ? 10 : -6;  // boards across

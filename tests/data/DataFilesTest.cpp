@@ -39,6 +39,13 @@ TEST(DataFiles, TexturesAre32By32At24Bits) {
     }
   EXPECT_GT(floorInTarget, 300);
   EXPECT_GT(targetShowing, 40);
+  // The box's open centre panel shows the target's ring: a box at home is told by its shape.
+  int ringInPanel = 0;
+  for (int y = 9; y < 23; ++y)
+    for (int x = 9; x < 23; ++x) {
+      ringInPanel += box.Pixel(x, y) == FloorColor && cross.Pixel(x, y) != FloorColor;
+    }
+  EXPECT_GT(ringInPanel, 60);
   for (const char* name : {"wvL", "wvU", "wvR", "wvD"}) {
     EXPECT_EQ(LoadBitmapFromFile(kData + "texture/" + name + ".bmp").Pixel(0, 0), MaskMagenta);
   }
