@@ -31,8 +31,7 @@ TAppearance::TAppearance(TParts Parts) : F(Parts) {
 }
 
 void TAppearance::TakePalette() {
-  const TSkin* skin = TSkinLibrary::Instance().Find(F.Ribbon.ColorScheme());
-  QApplication::setPalette((skin ? *skin : TSkinLibrary::Instance().Default()).Palette());
+  QApplication::setPalette(F.Ribbon.Scheme().Palette());
 }
 
 void TAppearance::Restore() {

@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace tw {
 namespace {
@@ -68,12 +67,6 @@ class TGlyphButton : public QToolButton {
   TGlyph FGlyph;
   const TRibbon& FRibbon;
 };
-
-void SetTextColour(QWidget& W, const QColor& C) {
-  QPalette p = W.palette();
-  p.setColor(QPalette::WindowText, C);
-  W.setPalette(p);
-}
 
 }  // namespace
 
@@ -318,15 +311,11 @@ void TRibbon::mousePressEvent(QMouseEvent* Event) {
       Event->position().y() >= kCaptionHeight) {
     return;
   }
-  // The window system moves the window itself where it can, under any window manager.
-  QWindow* handle = window()->windowHandle();
-  if (handle && handle->startSystemMove()) return;
-  FDragging = true;
-  FDragOffset = Event->globalPosition().toPoint() - window()->pos();
+  FDrag.Press(*this, *Event);
 }
 
 void TRibbon::mouseMoveEvent(QMouseEvent* Event) {
-  if (FDragging) window()->move(Event->globalPosition().toPoint() - FDragOffset);
+  FDrag.Move(*this, *Event);
 }
 
 void TRibbon::paintEvent(QPaintEvent*) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "CaptionDrag.h"
 #include "Skins.h"
 #include "Types.h"
 
@@ -58,6 +59,7 @@ class TRibbon : public QWidget {
   // An unknown name leaves the scheme in use.
   void SetColorScheme(const QString& Name);
   QString ColorScheme() const { return FScheme->Name(); }
+  const TSkin& Scheme() const { return *FScheme; }
   const TSkinColours& Colours() const { return FScheme->Colours(); }
 
   // On: the ribbon draws the window's caption and frame, and the window has no system frame.
@@ -83,7 +85,7 @@ class TRibbon : public QWidget {
   void resizeEvent(QResizeEvent*) override { Relayout(); }
   void mousePressEvent(QMouseEvent* Event) override;
   void mouseMoveEvent(QMouseEvent* Event) override;
-  void mouseReleaseEvent(QMouseEvent*) override { FDragging = false; }
+  void mouseReleaseEvent(QMouseEvent*) override { FDrag.Release(); }
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
  private:
@@ -104,8 +106,7 @@ class TRibbon : public QWidget {
   bool FNonClientDrawing = true;
   bool FMinimized = false;
   bool FFloating = false;
-  bool FDragging = false;
-  QPoint FDragOffset;
+  TCaptionDrag FDrag;
 };
 
 }  // namespace tw

@@ -112,6 +112,12 @@ QImage TabPaneImage(const QColor& Face, const QColor& Line) {
 
 }  // namespace
 
+void SetTextColour(QWidget& W, const QColor& C) {
+  QPalette p = W.palette();
+  p.setColor(QPalette::WindowText, C);
+  W.setPalette(p);
+}
+
 double ContrastRatio(const QColor& A, const QColor& B) {
   const double a = Luminance(A), b = Luminance(B);
   return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);

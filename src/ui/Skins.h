@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPalette>
 #include <QString>
+#include <QWidget>
 #include <map>
 #include <vector>
 
@@ -60,6 +61,9 @@ class TSkinLibrary {
   TSkinLibrary();
   std::vector<TSkin> FSkins;
 };
+
+// A widget's text colour (its WindowText), the rest of its palette kept.
+void SetTextColour(QWidget& W, const QColor& C);
 
 // The contrast ratio of two colours (1 to 21), as legibility guidelines measure it.
 double ContrastRatio(const QColor& A, const QColor& B);

@@ -1,15 +1,14 @@
 #include "VictoryDialog.h"
 
 #include <QLinearGradient>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include "Application.h"
+#include "CaptionDrag.h"
 #include "Errors.h"
 #include "Icons.h"
 #include "Recording.h"
@@ -31,12 +30,6 @@ QLabel* NewLabel(QWidget* Parent, const char* Name, const QString& Text, const Q
   l->setObjectName(Name);
   l->setFont(Font);
   return l;
-}
-
-void SetTextColour(QWidget& W, const QColor& C) {
-  QPalette p = W.palette();
-  p.setColor(QPalette::WindowText, C);
-  W.setPalette(p);
 }
 
 // Fills a widget top to bottom from one colour to another.
@@ -109,23 +102,16 @@ class TVictoryCaption : public QWidget {
     p.drawText(rect(), Qt::AlignCenter, window()->windowTitle());
   }
   void mousePressEvent(QMouseEvent* Event) override {
-    if (!FNonClientDrawing || Event->button() != Qt::LeftButton) return;
-    QWindow* handle = window()->windowHandle();
-    if (handle && handle->startSystemMove()) return;
-    FDragOffset = Event->globalPosition().toPoint() - window()->pos();
-    FDragging = true;
+    if (FNonClientDrawing && Event->button() == Qt::LeftButton) FDrag.Press(*this, *Event);
   }
-  void mouseMoveEvent(QMouseEvent* Event) override {
-    if (FDragging) window()->move(Event->globalPosition().toPoint() - FDragOffset);
-  }
-  void mouseReleaseEvent(QMouseEvent*) override { FDragging = false; }
+  void mouseMoveEvent(QMouseEvent* Event) override { FDrag.Move(*this, *Event); }
+  void mouseReleaseEvent(QMouseEvent*) override { FDrag.Release(); }
 
  private:
   const TSkin*& FSkin;
   QToolButton* FClose;
   bool FNonClientDrawing = false;
-  bool FDragging = false;
-  QPoint FDragOffset;
+  TCaptionDrag FDrag;
 };
 
 T_frmVictory::T_frmVictory(QWidget* Owner, const TComponent* OwnerComponent,

@@ -14,7 +14,7 @@ using namespace tw::server;
 
 namespace {
 
-constexpr std::uint8_t L = 37, U = 38, R = 39, D = 40, C = 67;
+constexpr std::uint8_t L = 37, R = 39, C = 67;
 
 TEST(ShareForm, ReadsBackWhatTheGameWrites) {
   const TShareForm cases[] = {
@@ -138,7 +138,6 @@ TEST(UploadJudge, AcceptsOnlyAnExactWinWithTheClaimedMoves) {
     }
   }
   EXPECT_FALSE(JudgeUpload(map, std::vector<std::uint8_t>(kMaxRecording + 1, R), 1).Accepted);
-  (void)U, (void)D;
 }
 
 TEST(Page, StoredTextsAreEscaped) {

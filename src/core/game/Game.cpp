@@ -130,12 +130,16 @@ bool TGame::AtRecordingEnd() const {
   return FMoves && FMoves->Position() == FMoves->Size();
 }
 
+bool TGame::MayTakeBack() const {
+  return !FReplaying && !FInputLocked && FKeeper && AtRecordingEnd();
+}
+
 bool TGame::CanUndo() const {
-  return !FReplaying && !FInputLocked && FKeeper && !FHistory.empty() && AtRecordingEnd();
+  return !FHistory.empty() && MayTakeBack();
 }
 
 bool TGame::CanRedo() const {
-  return !FReplaying && !FInputLocked && FKeeper && !FRedo.empty() && AtRecordingEnd();
+  return !FRedo.empty() && MayTakeBack();
 }
 
 bool TGame::Undo() {
@@ -161,8 +165,9 @@ bool TGame::Undo() {
 TKeyResult TGame::Redo() {
   if (!CanRedo()) return {};
   std::uint16_t key = FRedo.back();
-  std::vector<std::uint8_t> rest(FRedo.begin(), FRedo.end() - 1);
-  const TKeyResult r = FormKeyDown(key);  // a new move clears what could be redone
+  FRedo.pop_back();
+  std::vector<std::uint8_t> rest = std::move(FRedo);
+  const TKeyResult r = FormKeyDown(key);  // a new move clears what could be redone: not this one
   FRedo = std::move(rest);
   return r;
 }

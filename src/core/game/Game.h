@@ -126,6 +126,8 @@ class TGame final : public IElementHost {
   void ApplyChar(char Ch, int X, int Y, const TBitmap& WallTile, const TBitmap& TargetTile);
   // The moves that can be taken back need the recording's position at its end.
   bool AtRecordingEnd() const;
+  // Undo and redo need a level in play, no replay tick, and the recording's position at its end.
+  bool MayTakeBack() const;
   void ShowCounts();
   void ForgetHistory();
   void AddBox(int X, int Y);
