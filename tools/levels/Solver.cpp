@@ -92,12 +92,14 @@ class TSearch {
       const std::uint16_t* boxes = &Boxes[std::size_t(id) * N];
       if (Solved(boxes)) return Rebuild(id);
       if (Nodes.size() > MaxStates) return std::nullopt;
+      ++Expanded;
       Expand(id);
     }
     return std::nullopt;
   }
 
   std::size_t States() const { return Nodes.size(); }
+  std::size_t Expanded = 0;
 
  private:
   using TEntry = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>;  // f, g, node
@@ -232,6 +234,7 @@ class TSearch {
       ++s.Pushes;
     }
     s.States = Nodes.size();
+    s.Expanded = Expanded;
     return s;
   }
 
@@ -272,6 +275,43 @@ class TSearch {
 
 }  // namespace
 
+std::optional<TPushFigures> MeasurePushes(const TPuzzle& P, const std::string& Moves) {
+  std::vector<int> boxAt(P.Wall.size(), -1);  // which box stands on a cell
+  for (std::size_t i = 0; i < P.Boxes.size(); ++i) boxAt[std::size_t(P.Boxes[i])] = int(i);
+  auto open = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < P.W && y < P.H && !P.Wall[std::size_t(y * P.W + x)];
+  };
+  TPushFigures f;
+  int player = P.Player, lastBox = -1, lastDir = -1;
+  bool stepped = true;  // a step since the last push ends a line
+  for (const char letter : Moves) {
+    const int d = int(std::find(kLetter, kLetter + kDirs, letter) - kLetter);
+    if (d == kDirs) return std::nullopt;
+    const int x = player % P.W + kDx[d], y = player / P.W + kDy[d];
+    if (!open(x, y)) return std::nullopt;
+    const int to = y * P.W + x;
+    const int box = boxAt[std::size_t(to)];
+    if (box < 0) {
+      player = to;
+      stepped = true;
+      continue;
+    }
+    if (!open(x + kDx[d], y + kDy[d])) return std::nullopt;
+    const int beyond = to + kDy[d] * P.W + kDx[d];
+    if (boxAt[std::size_t(beyond)] >= 0) return std::nullopt;
+    boxAt[std::size_t(beyond)] = box;
+    boxAt[std::size_t(to)] = -1;
+    player = to;
+    ++f.Pushes;
+    if (lastBox >= 0 && box != lastBox) ++f.BoxChanges;
+    if (stepped || box != lastBox || d != lastDir) ++f.BoxLines;
+    lastBox = box;
+    lastDir = d;
+    stepped = false;
+  }
+  return f;
+}
+
 std::vector<bool> LiveSquares(const TPuzzle& P) {
   return TBoard(P).Live;
 }
@@ -287,9 +327,15 @@ std::optional<TSolution> Solve(const TPuzzle& P, const TSolveLimits& Limits) {
     return s;
   }
   if (optimal.States() <= Limits.MaxStates) return std::nullopt;  // searched all: unsolvable
+  std::size_t effort = optimal.Expanded;
   for (double w : {Limits.Weight, Limits.Weight * 3}) {
     TSearch greedy(board, Limits.MaxStates * 4, w);
-    if (auto s = greedy.Run()) return s;
+    auto s = greedy.Run();
+    effort += greedy.Expanded;
+    if (s) {
+      s->Expanded = effort;
+      return s;
+    }
   }
   return std::nullopt;
 }

@@ -1,7 +1,8 @@
 // Validates every level, proves it solvable, and checks (or writes) its winning recording.
 //   tw_level_check MAP_DIR SOLUTION_DIR [--write] [--max-states N]
-// For each NN.map: boxes, moves and pushes of the solution found, whether it is move-optimal,
-// and the time taken. Without --write the committed NN.wvr must win its level too.
+// For each NN.map, of the solution found: boxes, moves, pushes, whether it is move-optimal, box
+// lines, box changes, the share of moves that are pushes, the search's effort (states
+// expanded) and the time taken. Without --write the committed NN.wvr must win its level too.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -50,8 +51,8 @@ int main(int argc, char** argv) {
   }
   std::sort(files.begin(), files.end());
   int failures = 0;
-  std::printf("%-7s %5s %6s %6s %-8s %9s %10s\n", "level", "boxes", "moves", "pushes", "optimal",
-              "seconds", "states");
+  std::printf("%-6s %5s %6s %6s %-7s %5s %7s %6s %9s %8s\n", "level", "boxes", "moves", "pushes",
+              "optimal", "lines", "changes", "push%", "effort", "seconds");
   for (const auto& file : files) {
     const std::string text = Slurp(file);
     const std::string name = file.stem().string();
@@ -77,9 +78,12 @@ int main(int argc, char** argv) {
       ++failures;
       continue;
     }
-    std::printf("%-7s %5zu %6zu %6d %-8s %9.2f %10zu\n", name.c_str(), check.Puzzle.Boxes.size(),
-                solution->Moves.size(), solution->Pushes, solution->Optimal ? "yes" : "unknown",
-                secs, solution->States);
+    const TPushFigures f = MeasurePushes(check.Puzzle, solution->Moves).value_or(TPushFigures{});
+    std::printf("%-6s %5zu %6zu %6d %-7s %5d %7d %5.0f%% %9zu %8.2f\n", name.c_str(),
+                check.Puzzle.Boxes.size(), solution->Moves.size(), solution->Pushes,
+                solution->Optimal ? "yes" : "unknown", f.BoxLines, f.BoxChanges,
+                100.0 * solution->Pushes / double(solution->Moves.size()), solution->Expanded,
+                secs);
     const fs::path wvr = solutions / (name + ".wvr");
     if (write) {
       fs::create_directories(solutions);
