@@ -1,16 +1,17 @@
 // Places the boxes of a level: from a room drawn with walls (1), floor (0), targets (4) and a
-// player (3) anywhere inside,
-// it searches backwards from the solved room, pulling boxes away from their targets, and
-// writes the start that lies the most pushes from the solution.
-//   tw_level_gen ROOM.map OUT.map [--max-states N] [--seed S] [--depth D]
+// player (3) anywhere inside, it searches backwards from the solved room, pulling boxes away
+// from their targets breadth first, takes the starts of the deepest layers, solves some of them
+// and writes the one with the best score (box changes, box lines, the solver's effort).
+//   tw_level_gen ROOM.map OUT.map [options]
 // --depth D stops at D pushes: an easier level from the same room.
-// --targets K --tries T places K more targets at random, T times, and keeps the deepest.
-// --scramble P makes each try P rounds of pulling one box, chosen at random, as far from the
-// targets as it can be pulled, instead of the breadth-first search, and keeps the start whose
-// solution (found by the solver) has the most moves: for rooms too large for the full search.
-// The search is breadth first over box positions, so the depth it reports is the true least
-// number of pushes to solve the level it writes (when the search finished that depth).
+// --targets K --tries T places K more targets at random, T times, and keeps the best start.
+// --layers L (3) deepest layers to choose from; --candidates C (30) starts solved per try;
+// --max-states N for the backward search, --solve-states N for the solver; --seed S;
+// --min-changes K and --min-share P keep only starts whose solution changes boxes at least K
+// times and spends at least P % of its moves pushing.
+// Every choice is drawn from the seed: the same options make the same level.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -77,16 +78,16 @@ int Region(const TRoom& r, const std::vector<bool>& box, int from, std::vector<b
 
 }  // namespace
 
-struct TResult {
-  int Depth = -1;
+// The start cells the backward search found deepest: the last few layers, deepest first, with
+// the number of pushes each lies from the solution.
+struct TPool {
+  std::vector<std::pair<TState, int>> Starts;
   bool Complete = false;
   std::size_t States = 0;
-  TState Best;
-  int Start = -1;
 };
 
-TResult Search(const TRoom& room, std::size_t maxStates, int maxDepth, unsigned seed) {
-  TResult result;
+TPool Search(const TRoom& room, std::size_t maxStates, int maxDepth, int layers) {
+  TPool pool;
   const std::size_t n = room.Targets.size();
   // Level 0: boxes on the targets, the player in each region of the solved room.
   std::vector<TState> frontier;
@@ -105,8 +106,7 @@ TResult Search(const TRoom& room, std::size_t maxStates, int maxDepth, unsigned 
   }
 
   int depth = 0;
-  std::vector<TState> deepest = frontier;
-  std::vector<std::vector<TState>> earlier;  // the levels before the deepest, nearest last
+  std::vector<std::vector<TState>> last{frontier};  // the deepest layers, deepest last
   while (!frontier.empty() && seen.size() < maxStates && depth < maxDepth) {
     std::vector<TState> next;
     for (const TState& s : frontier) {
@@ -135,176 +135,65 @@ TResult Search(const TRoom& room, std::size_t maxStates, int maxDepth, unsigned 
       }
     }
     if (next.empty()) break;
-    earlier.push_back(std::move(deepest));
-    if (earlier.size() > 3) earlier.erase(earlier.begin());
     frontier = std::move(next);
     ++depth;
-    deepest = frontier;
+    last.push_back(frontier);
+    if (int(last.size()) > layers) last.erase(last.begin());
   }
-  const bool complete = seen.size() < maxStates;
-  if (!complete) --depth;  // the last level may be partial: its states are no deeper
-
-  // Among the deepest starts, prefer those with the fewest boxes still on a target.
-  std::mt19937 rng(seed);
-  std::shuffle(deepest.begin(), deepest.end(), rng);
-  auto onTargets = [&](const TState& s) {
-    int k = 0;
-    for (std::size_t i = 0; i < n; ++i) k += room.Target[s[i]];
-    return k;
-  };
-  // The map has no sign for a player on a target: the player needs a plain floor cell.
-  auto startCell = [&](const TState& s) {
-    std::fill(box.begin(), box.end(), false);
-    for (std::size_t i = 0; i < n; ++i) box[s[i]] = true;
-    Region(room, box, s[n], reach);
-    for (int c = 0; c < kW * kH; ++c) {
-      if (reach[std::size_t(c)] && !room.Target[std::size_t(c)]) return c;
-    }
-    return -1;
-  };
-  std::stable_sort(deepest.begin(), deepest.end(),
-                   [&](const TState& a, const TState& b) { return onTargets(a) < onTargets(b); });
-  const TState* chosen = nullptr;
-  int start = -1;
-  // When every deepest start puts the player on a target, take one a push or two nearer.
-  for (;;) {
-    for (const TState& s : deepest) {
-      if ((start = startCell(s)) >= 0) {
-        chosen = &s;
-        break;
-      }
-    }
-    if (chosen || earlier.empty()) break;
-    deepest = std::move(earlier.back());
-    earlier.pop_back();
-    --depth;
-    std::stable_sort(deepest.begin(), deepest.end(),
-                     [&](const TState& a, const TState& b) { return onTargets(a) < onTargets(b); });
+  pool.Complete = seen.size() < maxStates;
+  pool.States = seen.size();
+  for (std::size_t k = last.size(); k-- > 0;) {
+    const int d = depth - int(last.size() - 1 - k);
+    for (auto& s : last[k]) pool.Starts.emplace_back(std::move(s), d);
   }
-  if (!chosen) return result;
-  result.Depth = depth;
-  result.Complete = complete;
-  result.States = seen.size();
-  result.Best = *chosen;
-  result.Start = start;
-  return result;
+  return pool;
 }
 
-// The places one box (taken off Box) can be pulled to with the player starting at Player:
-// pairs of the box's cell and the player's cell, the start first.
-std::vector<std::pair<int, int>> Reach(const TRoom& room, std::vector<bool>& box, int b0,
-                                       int player, std::vector<bool>& reach) {
-  std::vector<std::pair<int, int>> states{{b0, player}};
-  std::unordered_set<int> seenPair{b0 * kW * kH + player};
-  for (std::size_t k = 0; k < states.size() && states.size() < 4000; ++k) {
-    const auto [b, pl] = states[k];
-    box[std::size_t(b)] = true;
-    Region(room, box, pl, reach);
-    box[std::size_t(b)] = false;
-    for (int d = 0; d < 4; ++d) {
-      const int p = room.Step(b, d);
-      if (p < 0 || !reach[std::size_t(p)]) continue;
-      const int q = room.Step(p, d);
-      if (q < 0 || box[std::size_t(q)]) continue;
-      if (seenPair.insert(p * kW * kH + q).second) states.push_back({p, q});
-    }
+// What a start is worth as a puzzle, from the solver's solution: box changes (boxes that block
+// each other), box lines (pushes that must be split up) and the effort of the search, with a
+// level whose moves are mostly walking marked down.
+struct TScored {
+  double Score = -1;
+  TState State;
+  int Start = -1;
+  int Depth = 0;
+  TSolution Solution;
+  TPushFigures Figures;
+};
+
+// The cell the player walks to for the solution's first push.
+int FirstPushFrom(const TPuzzle& p, const std::string& moves) {
+  std::vector<bool> box(p.Wall.size(), false);
+  for (const int b : p.Boxes) box[std::size_t(b)] = true;
+  int at = p.Player;
+  for (const char m : moves) {
+    const int d = int(std::string("LURD").find(m));
+    const int next = at + kDx[d] + kDy[d] * p.W;
+    if (box[std::size_t(next)]) return at;
+    at = next;
   }
-  return states;
+  return p.Player;
 }
 
-// Rounds of pulling one box far from the targets, starting from the solved room; the depth is
-// the number of moves the solver needs.
-TResult Scramble(const TRoom& room, int rounds, std::mt19937& rng, std::size_t maxStates) {
-  TResult result;
-  const std::size_t n = room.Targets.size();
-  std::vector<int> boxes(room.Targets.begin(), room.Targets.end());
-  std::vector<bool> box(kW * kH, false), reach;
-  for (int b : boxes) box[std::size_t(b)] = true;
-  std::vector<int> free;
-  for (int c = 0; c < kW * kH; ++c) {
-    if (room.Inside[std::size_t(c)] && !box[std::size_t(c)]) free.push_back(c);
-  }
-  if (free.empty()) return result;
-  int player = free[rng() % free.size()];
-  // Walking distance of every cell from the nearest target.
-  std::vector<int> away(kW * kH, -1);
-  {
-    std::deque<int> q(room.Targets.begin(), room.Targets.end());
-    for (int t : room.Targets) away[std::size_t(t)] = 0;
-    while (!q.empty()) {
-      const int c = q.front();
-      q.pop_front();
-      for (int d = 0; d < 4; ++d) {
-        const int nb = room.Step(c, d);
-        if (nb >= 0 && away[std::size_t(nb)] < 0) {
-          away[std::size_t(nb)] = away[std::size_t(c)] + 1;
-          q.push_back(nb);
-        }
-      }
-    }
-  }
-  for (int round = 0; round < rounds; ++round) {
-    // Every place one box can be pulled to, the others staying put: (box cell, player cell).
-    // Boxes are tried in a random order until one can move.
-    std::vector<std::size_t> order(n);
-    for (std::size_t k = 0; k < n; ++k) order[k] = k;
-    std::shuffle(order.begin(), order.end(), rng);
-    std::size_t i = order[0];
-    std::vector<std::pair<int, int>> states;
-    for (std::size_t o : order) {
-      i = o;
-      box[std::size_t(boxes[i])] = false;
-      states = Reach(room, box, boxes[i], player, reach);
-      if (states.size() > 1) break;
-      box[std::size_t(boxes[i])] = true;
-    }
-    if (states.size() <= 1) break;
-    // Somewhere among the farthest places.
-    std::stable_sort(states.begin(), states.end(), [&](const auto& a, const auto& b) {
-      return away[std::size_t(a.first)] > away[std::size_t(b.first)];
-    });
-    const std::size_t top = std::max<std::size_t>(1, states.size() / 4);
-    const auto [b, pl] = states[rng() % top];
-    boxes[i] = b;
-    box[std::size_t(b)] = true;
-    player = pl;
-  }
-  TPuzzle puzzle;
-  puzzle.W = kW;
-  puzzle.H = kH;
-  puzzle.Wall = room.Wall;
-  puzzle.Target = room.Target;
-  puzzle.Boxes = boxes;
-  int start = -1;
-  Region(room, box, player, reach);
-  for (int c = 0; c < kW * kH && start < 0; ++c) {
-    if (reach[std::size_t(c)] && !room.Target[std::size_t(c)]) start = c;
-  }
-  if (start < 0) return result;
-  puzzle.Player = start;
-  TSolveLimits limits;
-  limits.MaxStates = maxStates;
-  const auto solution = Solve(puzzle, limits);
-  if (!solution) return result;
-  result.Depth = int(solution->Moves.size());
-  result.Complete = solution->Optimal;
-  result.States = solution->States;
-  result.Best.assign(boxes.begin(), boxes.end());
-  std::sort(result.Best.begin(), result.Best.end());
-  result.Best.push_back(std::uint16_t(player));
-  result.Start = start;
-  return result;
+double Score(const TSolution& s, const TPushFigures& f) {
+  const double share = double(s.Pushes) / double(std::max<std::size_t>(1, s.Moves.size()));
+  const double score = 3.0 * f.BoxChanges + f.BoxLines + 6.0 * std::log2(1.0 + double(s.Expanded));
+  return share * 3 < 1 ? score * share * 3 : score;
 }
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s ROOM.map OUT.map [--max-states N] [--seed S]\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s ROOM.map OUT.map [--max-states N] [--seed S] [--depth D] "
+                 "[--targets K --tries T] [--layers L] [--candidates C] [--solve-states N] "
+                 "[--min-changes K] [--min-share P]\n",
+                 argv[0]);
     return 2;
   }
-  std::size_t maxStates = 3'000'000;
+  std::size_t maxStates = 3'000'000, solveStates = TSolveLimits{}.MaxStates;
   unsigned seed = 1;
   int maxDepth = 1 << 30;
-  int targets = 0, tries = 1, scramble = 0;
+  int targets = 0, tries = 1, layers = 3, candidates = 30, minChanges = 0, minShare = 0;
   for (int i = 3; i + 1 < argc; ++i) {
     if (!std::strcmp(argv[i], "--max-states"))
       maxStates = std::stoul(argv[++i]);
@@ -316,8 +205,16 @@ int main(int argc, char** argv) {
       targets = std::stoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--tries"))
       tries = std::stoi(argv[++i]);
-    else if (!std::strcmp(argv[i], "--scramble"))
-      scramble = std::stoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--layers"))
+      layers = std::max(1, std::stoi(argv[++i]));
+    else if (!std::strcmp(argv[i], "--candidates"))
+      candidates = std::max(1, std::stoi(argv[++i]));
+    else if (!std::strcmp(argv[i], "--min-share"))
+      minShare = std::stoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--min-changes"))
+      minChanges = std::stoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--solve-states"))
+      solveStates = std::stoul(argv[++i]);
   }
   std::ifstream in(argv[1], std::ios::binary);
   std::stringstream text;
@@ -351,38 +248,92 @@ int main(int argc, char** argv) {
     Region(room, none, marked, room.Inside);
   }
 
-  std::mt19937 placer(seed);
-  TResult best;
+  std::mt19937 rng(seed);
+  TScored best;
   TRoom chosenRoom = room;
+  std::size_t searched = 0;
   for (int t = 0; t < tries; ++t) {
     TRoom r = room;
     if (targets > 0) {
-      // Targets anywhere inside, away from the marked start.
+      // Targets inside, away from the marked start, where a box can be pulled off: two free
+      // cells in a line beside it (a box that cannot leave its target makes no puzzle).
       std::vector<int> cells;
       for (int c = 0; c < kW * kH; ++c) {
-        if (room.Inside[std::size_t(c)] && !room.Target[std::size_t(c)] && c != marked)
+        bool pullable = false;
+        for (int d = 0; d < 4; ++d) {
+          const int p = room.Step(c, d);
+          pullable = pullable || (p >= 0 && room.Step(p, d) >= 0);
+        }
+        if (room.Inside[std::size_t(c)] && !room.Target[std::size_t(c)] && c != marked && pullable)
           cells.push_back(c);
       }
-      std::shuffle(cells.begin(), cells.end(), placer);
+      std::shuffle(cells.begin(), cells.end(), rng);
       for (int k = 0; k < targets && k < int(cells.size()); ++k) {
         r.Target[std::size_t(cells[std::size_t(k)])] = true;
         r.Targets.push_back(cells[std::size_t(k)]);
       }
       std::sort(r.Targets.begin(), r.Targets.end());
     }
-    const TResult res = scramble > 0 ? Scramble(r, scramble, placer, maxStates)
-                                     : Search(r, maxStates, maxDepth, seed + unsigned(t));
-    if (res.Depth > best.Depth) {
-      best = res;
-      chosenRoom = r;
+    TPool pool = Search(r, maxStates, maxDepth, layers);
+    searched += pool.States;
+    const std::size_t n = r.Targets.size();
+    // A fair puzzle starts with at most a third of its boxes home, the player on plain floor
+    // (the map has no sign for a player on a target).
+    std::vector<std::pair<TState, int>> fair;
+    for (auto& [s, depth] : pool.Starts) {
+      int home = 0;
+      for (std::size_t i = 0; i < n; ++i) home += r.Target[s[i]];
+      if (home * 3 <= int(n)) fair.emplace_back(std::move(s), depth);
+    }
+    // The deepest first, the rest in the seed's order.
+    std::shuffle(fair.begin(), fair.end(), rng);
+    std::stable_sort(fair.begin(), fair.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    if (int(fair.size()) > candidates) fair.resize(std::size_t(candidates));
+    std::vector<bool> box(kW * kH, false), reach;
+    for (const auto& [s, depth] : fair) {
+      std::fill(box.begin(), box.end(), false);
+      for (std::size_t i = 0; i < n; ++i) box[s[i]] = true;
+      Region(r, box, s[n], reach);
+      std::vector<int> cells;
+      for (int c = 0; c < kW * kH; ++c) {
+        if (reach[std::size_t(c)] && !r.Target[std::size_t(c)]) cells.push_back(c);
+      }
+      if (cells.empty()) continue;
+      TPuzzle puzzle;
+      puzzle.W = kW;
+      puzzle.H = kH;
+      puzzle.Wall = r.Wall;
+      puzzle.Target = r.Target;
+      puzzle.Boxes.assign(s.begin(), s.begin() + std::ptrdiff_t(n));
+      puzzle.Player = cells[rng() % cells.size()];
+      TSolveLimits limits;
+      limits.MaxStates = solveStates;
+      auto solution = Solve(puzzle, limits);
+      if (!solution) continue;
+      // The player starts where the first push is made, so a level opens with a decision
+      // rather than a walk.
+      const int first = FirstPushFrom(puzzle, solution->Moves);
+      if (first != puzzle.Player && !r.Target[std::size_t(first)]) {
+        puzzle.Player = first;
+        solution = Solve(puzzle, limits);
+        if (!solution) continue;
+      }
+      const auto figures = MeasurePushes(puzzle, solution->Moves);
+      if (!figures || figures->BoxChanges < minChanges) continue;
+      if (solution->Pushes * 100 < minShare * int(solution->Moves.size())) continue;
+      const double score = Score(*solution, *figures);
+      if (score > best.Score) {
+        best = {score, s, puzzle.Player, depth, *solution, *figures};
+        chosenRoom = r;
+      }
     }
   }
-  if (best.Depth < 0) {
-    std::fprintf(stderr, "%s: no start with the player on plain floor\n", argv[2]);
+  if (best.Start < 0) {
+    std::fprintf(stderr, "%s: no fair start found\n", argv[2]);
     return 1;
   }
   const std::size_t n = chosenRoom.Targets.size();
-  const TState& bestState = best.Best;
   std::vector<std::string> out = room.Lines;
   auto put = [&](int c, char ch) {
     std::string& row = out[std::size_t(c / kW)];
@@ -391,13 +342,14 @@ int main(int argc, char** argv) {
   };
   for (int t : chosenRoom.Targets) put(t, '4');
   for (std::size_t i = 0; i < n; ++i)
-    put(bestState[i], chosenRoom.Target[bestState[i]] ? '5' : '2');
+    put(best.State[i], chosenRoom.Target[best.State[i]] ? '5' : '2');
   put(best.Start, '3');
   std::ofstream o(argv[2], std::ios::binary);
   for (const std::string& row : out) o << row << "\r\n";
-  std::printf(scramble > 0 ? "%s: %zu boxes, %d moves in the solver's solution%s, %zu states\n"
-                           : "%s: %zu boxes, %d pushes from the solution%s, %zu states\n",
-              argv[2], n, best.Depth, best.Complete ? "" : " (search stopped at its limit)",
-              best.States);
+  std::printf(
+      "%s: %zu boxes, %d pushes deep, %zu moves, %d pushes, %d lines, %d changes, "
+      "effort %zu, score %.1f (%zu states searched)\n",
+      argv[2], n, best.Depth, best.Solution.Moves.size(), best.Solution.Pushes,
+      best.Figures.BoxLines, best.Figures.BoxChanges, best.Solution.Expanded, best.Score, searched);
   return 0;
 }
