@@ -1,6 +1,9 @@
 // Every committed recording wins its level through the game's own rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "FileUtil.h"
 #include "LevelFile.h"
 #include "Types.h"
@@ -21,6 +24,74 @@ TEST(Levels, EachCommittedRecordingWinsItsLevel) {
     EXPECT_TRUE(check.Errors.empty()) << n << ": " << (check.Errors.empty() ? "" : check.Errors[0]);
     std::string why;
     EXPECT_TRUE(levels::ReplayWins(text, moves, &why)) << n << ": " << why;
+  }
+}
+
+// The shape a shipped level keeps: drawn in the middle of the playfield, no wall that touches
+// no floor the player can reach, and at most a third of its boxes home at the start.
+std::string ShapeFault(const levels::TPuzzle& p) {
+  const int w = p.W, h = p.H;
+  std::vector<bool> inside(p.Wall.size(), false);
+  std::vector<int> todo{p.Player};
+  inside[std::size_t(p.Player)] = true;
+  while (!todo.empty()) {
+    const int c = todo.back();
+    todo.pop_back();
+    for (const int n : {c - 1, c + 1, c - w, c + w}) {
+      if (n < 0 || n >= w * h || (n % w != c % w && n / w != c / w)) continue;
+      if (p.Wall[std::size_t(n)] || inside[std::size_t(n)]) continue;
+      inside[std::size_t(n)] = true;
+      todo.push_back(n);
+    }
+  }
+  int left = w, right = -1, top = h, bottom = -1;
+  for (int c = 0; c < w * h; ++c) {
+    if (!p.Wall[std::size_t(c)]) continue;
+    const int x = c % w, y = c / w;
+    left = std::min(left, x), right = std::max(right, x);
+    top = std::min(top, y), bottom = std::max(bottom, y);
+    bool serves = false;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int nx = x + dx, ny = y + dy;
+        serves =
+            serves || (nx >= 0 && ny >= 0 && nx < w && ny < h && inside[std::size_t(ny * w + nx)]);
+      }
+    }
+    if (!serves)
+      return "a wall at " + std::to_string(x) + "," + std::to_string(y) + " serves nothing";
+  }
+  if (std::abs(left - (w - 1 - right)) > 1) return "not centred across";
+  if (std::abs(top - (h - 1 - bottom)) > 1) return "not centred down";
+  std::size_t home = 0;
+  for (const int b : p.Boxes) home += p.Target[std::size_t(b)];
+  if (home * 3 > p.Boxes.size()) return std::to_string(home) + " boxes start on targets";
+  return "";
+}
+
+TEST(Levels, EachLevelIsCentredWithoutStubsAndStartsFarFromHome) {
+  for (int k = 1; k <= 21; ++k) {
+    const std::string n = ZeroPad(k, 2);
+    const auto map = ReadFileBytes(kData + "map/" + n + ".map", 1 << 20);
+    const levels::TLevelCheck check = levels::CheckLevel(std::string(map.begin(), map.end()));
+    ASSERT_TRUE(check.Errors.empty()) << n;
+    EXPECT_EQ(ShapeFault(check.Puzzle), "") << n;
+  }
+  // The faults it finds, on small maps: a stub, a room off centre, too many boxes home.
+  const struct {
+    const char* Map;
+    const char* Fault;
+  } cases[] = {
+      {"11111\n13241\n11111\n1", "serves nothing"},
+      {"11111\n13241\n11111", "not centred across"},
+      {"\n\n\n\n\n\n\n\n\n0000000000001111111\n0000000000001320541\n0000000000001111111",
+       "1 boxes start on targets"},
+  };
+  for (const auto& c : cases) {
+    const auto check = levels::CheckLevel(c.Map);
+    ASSERT_TRUE(check.Errors.empty()) << c.Map;
+    EXPECT_NE(ShapeFault(check.Puzzle).find(c.Fault), std::string::npos)
+        << c.Map << " -> " << ShapeFault(check.Puzzle);
   }
 }
 

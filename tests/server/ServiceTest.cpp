@@ -202,7 +202,8 @@ TEST_F(Service, AShareThatBreaksARuleIsRefusedWithItsReason) {
 }
 
 TEST_F(Service, AnUploadIsJudgedAndEveryRefusalStoresNothing) {
-  const auto win = Solution(1);  // level 1 in 3 moves
+  const auto win = Solution(1);
+  const int moves = int(win.size());
   std::vector<std::uint8_t> withC(win.begin(), win.end() - 1);
   withC.push_back(67);
   std::vector<std::uint8_t> extra = win;
@@ -214,14 +215,14 @@ TEST_F(Service, AnUploadIsJudgedAndEveryRefusalStoresNothing) {
     int Claimed;
     int Status;
   } cases[] = {
-      {"the completion key", "001", withC, 3, 422},
-      {"bytes after the win", "001", extra, 4, 422},
-      {"moves that differ from the claim", "001", win, 4, 422},
-      {"another level's field", "002", win, 3, 400},
-      {"a recording larger than 64 KiB", "001", std::vector<std::uint8_t>(kMaxRecording + 1, 39), 3,
-       413},
+      {"the completion key", "001", withC, moves, 422},
+      {"bytes after the win", "001", extra, moves + 1, 422},
+      {"moves that differ from the claim", "001", win, moves + 1, 422},
+      {"another level's field", "002", win, moves, 400},
+      {"a recording larger than 64 KiB", "001", std::vector<std::uint8_t>(kMaxRecording + 1, 39),
+       moves, 413},
       {"a recording larger than any request", "001",
-       std::vector<std::uint8_t>(kMaxRequestBody + 1, 39), 3, 413},
+       std::vector<std::uint8_t>(kMaxRequestBody + 1, 39), moves, 413},
   };
   for (const auto& c : cases) {
     auto r = Upload(UploadPath("001", c.Claimed), c.Level, c.Bytes);
@@ -230,10 +231,11 @@ TEST_F(Service, AnUploadIsJudgedAndEveryRefusalStoresNothing) {
   }
   // Parts missing, or no multipart at all.
   httplib::MultipartFormDataItems onlyLevel = {{"level", "001", "", ""}};
-  auto r = Client().Post(UploadPath("001", 3).c_str(), onlyLevel);
+  auto r = Client().Post(UploadPath("001", moves).c_str(), onlyLevel);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 400);
-  r = Client().Post(UploadPath("001", 3).c_str(), "level=001", "application/x-www-form-urlencoded");
+  r = Client().Post(UploadPath("001", moves).c_str(), "level=001",
+                    "application/x-www-form-urlencoded");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 415);
   r = Client().Post("/upload/0123456789abcdef0123456789abcdef", "--x--",
@@ -243,10 +245,10 @@ TEST_F(Service, AnUploadIsJudgedAndEveryRefusalStoresNothing) {
   EXPECT_EQ(Store->CountResults(), 0);
 
   // Tokens: once, and for ten minutes.
-  const std::string path = UploadPath("001", 3);
+  const std::string path = UploadPath("001", moves);
   ASSERT_EQ(Upload(path, "001", win)->status, 200);
   EXPECT_EQ(Upload(path, "001", win)->status, 404) << "a token is used once";
-  const std::string late = UploadPath("001", 3);
+  const std::string late = UploadPath("001", moves);
   Now += kUploadLifetimeMs + 1;
   EXPECT_EQ(Upload(late, "001", win)->status, 410);
   EXPECT_EQ(Upload("/upload/0123456789abcdef0123456789abcdef", "001", win)->status, 404);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes data/map/NN.map from the rooms in tools/levels/rooms (levels 01 and 02 are drawn whole),
-# then checks every level and writes its winning recording to data/solutions/NN.wvr.
+# Makes data/map/NN.map from the drawings in tools/levels/rooms (levels 01-06 are drawn whole,
+# the others are rooms the generator fills), then checks every level and writes its winning
+# recording to data/solutions/NN.wvr. tools/levels/README.md tells how, and lists the set.
 #   tools/levels/make_levels.sh BUILD_DIR [LEVEL...]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -8,15 +9,14 @@ build=${1:-build}; shift || true
 gen=$build/tools/tw_level_gen
 rooms=tools/levels/rooms
 # Level: the generator's options. Deterministic: every option, the seed included, is fixed here.
+# Levels 07-14 have their targets placed by the generator; the rooms of 15-21 carry their own.
+mid="--tries 3 --seed 3 --max-states 1000000 --candidates 10"
+hard="--max-states 2000000 --layers 5 --candidates 12 --min-changes 20 --min-share 33"
 declare -A args=(
-  [03]="" [04]="" [05]="" [06]="" [07]="--depth 22" [08]="" [09]="" [10]="" [11]=""
-  [12]="--max-states 1500000" [13]="--max-states 2000000"
-  [14]="--targets 6 --tries 12 --max-states 300000 --seed 15"
-  [15]="" [16]="" [17]=""
-  [18]="--tries 8 --scramble 30 --max-states 200000 --seed 18"
-  [19]="--tries 8 --scramble 30 --max-states 200000 --seed 19"
-  [20]="--tries 8 --scramble 30 --max-states 200000 --seed 20"
-  [21]="--tries 8 --scramble 40 --max-states 200000 --seed 21"
+  [07]="--targets 4 $mid" [08]="--targets 4 $mid" [09]="--targets 5 $mid" [10]="--targets 4 $mid"
+  [11]="--targets 4 $mid" [12]="--targets 4 $mid" [13]="--targets 5 $mid" [14]="--targets 5 $mid"
+  [15]="$hard --seed 1" [16]="$hard --seed 1" [17]="$hard --seed 1" [18]="$hard --seed 1"
+  [19]="$hard --seed 1" [20]="$hard --seed 3" [21]="$hard --seed 1"
 )
 levels=("$@")
 [ ${#levels[@]} -gt 0 ] || levels=(01 02 03 04 05 06 07 08 09 10 11 12 13 14 15 16 17 18 19 20 21)
