@@ -16,7 +16,7 @@ declare -A args=(
   [07]="--targets 4 $mid" [08]="--targets 4 $mid" [09]="--targets 5 $mid" [10]="--targets 4 $mid"
   [11]="--targets 4 $mid" [12]="--targets 4 $mid" [13]="--targets 5 $mid" [14]="--targets 5 $mid"
   [15]="$hard --seed 1" [16]="$hard --seed 1" [17]="$hard --seed 1" [18]="$hard --seed 1"
-  [19]="$hard --seed 1" [20]="$hard --seed 3" [21]="$hard --seed 1"
+  [19]="$hard --seed 3" [20]="$hard --seed 1" [21]="$hard --seed 1"
 )
 levels=("$@")
 [ ${#levels[@]} -gt 0 ] || levels=(01 02 03 04 05 06 07 08 09 10 11 12 13 14 15 16 17 18 19 20 21)
