@@ -29,21 +29,10 @@ TEST(Levels, EachCommittedRecordingWinsItsLevel) {
 
 // The shape a shipped level keeps: drawn in the middle of the playfield, no wall that touches
 // no floor the player can reach, and at most a third of its boxes home at the start.
-std::string ShapeFault(const levels::TPuzzle& p) {
+std::string ShapeFault(const levels::TLevelCheck& check) {
+  const levels::TPuzzle& p = check.Puzzle;
+  const std::vector<bool>& inside = check.Inside;
   const int w = p.W, h = p.H;
-  std::vector<bool> inside(p.Wall.size(), false);
-  std::vector<int> todo{p.Player};
-  inside[std::size_t(p.Player)] = true;
-  while (!todo.empty()) {
-    const int c = todo.back();
-    todo.pop_back();
-    for (const int n : {c - 1, c + 1, c - w, c + w}) {
-      if (n < 0 || n >= w * h || (n % w != c % w && n / w != c / w)) continue;
-      if (p.Wall[std::size_t(n)] || inside[std::size_t(n)]) continue;
-      inside[std::size_t(n)] = true;
-      todo.push_back(n);
-    }
-  }
   int left = w, right = -1, top = h, bottom = -1;
   for (int c = 0; c < w * h; ++c) {
     if (!p.Wall[std::size_t(c)]) continue;
@@ -75,7 +64,7 @@ TEST(Levels, EachLevelIsCentredWithoutStubsAndStartsFarFromHome) {
     const auto map = ReadFileBytes(kData + "map/" + n + ".map", 1 << 20);
     const levels::TLevelCheck check = levels::CheckLevel(std::string(map.begin(), map.end()));
     ASSERT_TRUE(check.Errors.empty()) << n;
-    EXPECT_EQ(ShapeFault(check.Puzzle), "") << n;
+    EXPECT_EQ(ShapeFault(check), "") << n;
   }
   // The faults it finds, on small maps: a stub, a room off centre, too many boxes home.
   const struct {
@@ -90,8 +79,8 @@ TEST(Levels, EachLevelIsCentredWithoutStubsAndStartsFarFromHome) {
   for (const auto& c : cases) {
     const auto check = levels::CheckLevel(c.Map);
     ASSERT_TRUE(check.Errors.empty()) << c.Map;
-    EXPECT_NE(ShapeFault(check.Puzzle).find(c.Fault), std::string::npos)
-        << c.Map << " -> " << ShapeFault(check.Puzzle);
+    EXPECT_NE(ShapeFault(check).find(c.Fault), std::string::npos)
+        << c.Map << " -> " << ShapeFault(check);
   }
 }
 

@@ -69,32 +69,31 @@ TLevelCheck CheckLevel(const std::string& Text) {
   p.Player = board.Player().Y * kW + board.Player().X;
 
   // Enclosure: the player's region, walking through boxes, must not touch the screen's edge.
-  std::vector<bool> seen(kW * kH, false);
+  std::vector<bool>& inside = r.Inside;
+  inside.assign(kW * kH, false);
   std::deque<int> q{p.Player};
-  seen[std::size_t(p.Player)] = true;
+  inside[std::size_t(p.Player)] = true;
   bool open = false;
-  std::vector<bool> reached(kW * kH, false);
   while (!q.empty()) {
     const int c = q.front();
     q.pop_front();
-    reached[std::size_t(c)] = true;
     const int x = c % kW, y = c / kW;
     if (x == 0 || y == 0 || x == kW - 1 || y == kH - 1) open = true;
     const int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
     for (int d = 0; d < 4; ++d) {
       if (nx[d] < 0 || ny[d] < 0 || nx[d] >= kW || ny[d] >= kH) continue;
       const int n = ny[d] * kW + nx[d];
-      if (p.Wall[std::size_t(n)] || seen[std::size_t(n)]) continue;
-      seen[std::size_t(n)] = true;
+      if (p.Wall[std::size_t(n)] || inside[std::size_t(n)]) continue;
+      inside[std::size_t(n)] = true;
       q.push_back(n);
     }
   }
   if (open) error("the player's area is not enclosed by walls");
   for (int b : p.Boxes) {
-    if (!reached[std::size_t(b)]) error("a box lies outside the player's area");
+    if (!inside[std::size_t(b)]) error("a box lies outside the player's area");
   }
   for (int c = 0; c < kW * kH; ++c) {
-    if (p.Target[std::size_t(c)] && !reached[std::size_t(c)]) {
+    if (p.Target[std::size_t(c)] && !inside[std::size_t(c)]) {
       error("a target lies outside the player's area");
       break;
     }

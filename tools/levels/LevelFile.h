@@ -12,6 +12,7 @@ namespace tw::levels {
 struct TLevelCheck {
   std::vector<std::string> Errors;  // empty when the map is a valid level
   TPuzzle Puzzle;                   // on the 32 x 20 playfield
+  std::vector<bool> Inside;         // the player's area, walking through boxes
 };
 
 // Validates Text (characters, size, one player, as many boxes as targets, enclosure) and

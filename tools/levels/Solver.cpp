@@ -233,7 +233,6 @@ class TSearch {
       s.Moves += kLetter[cur.PushDir];
       ++s.Pushes;
     }
-    s.States = Nodes.size();
     s.Expanded = Expanded;
     return s;
   }
@@ -301,8 +300,8 @@ std::optional<TPushFigures> MeasurePushes(const TPuzzle& P, const std::string& M
     if (boxAt[std::size_t(beyond)] >= 0) return std::nullopt;
     boxAt[std::size_t(beyond)] = box;
     boxAt[std::size_t(to)] = -1;
+    if (f.FirstPushFrom < 0) f.FirstPushFrom = player;
     player = to;
-    ++f.Pushes;
     if (lastBox >= 0 && box != lastBox) ++f.BoxChanges;
     if (stepped || box != lastBox || d != lastDir) ++f.BoxLines;
     lastBox = box;

@@ -82,7 +82,6 @@ int Region(const TRoom& r, const std::vector<bool>& box, int from, std::vector<b
 // the number of pushes each lies from the solution.
 struct TPool {
   std::vector<std::pair<TState, int>> Starts;
-  bool Complete = false;
   std::size_t States = 0;
 };
 
@@ -140,7 +139,6 @@ TPool Search(const TRoom& room, std::size_t maxStates, int maxDepth, int layers)
     last.push_back(frontier);
     if (int(last.size()) > layers) last.erase(last.begin());
   }
-  pool.Complete = seen.size() < maxStates;
   pool.States = seen.size();
   for (std::size_t k = last.size(); k-- > 0;) {
     const int d = depth - int(last.size() - 1 - k);
@@ -149,9 +147,6 @@ TPool Search(const TRoom& room, std::size_t maxStates, int maxDepth, int layers)
   return pool;
 }
 
-// What a start is worth as a puzzle, from the solver's solution: box changes (boxes that block
-// each other), box lines (pushes that must be split up) and the effort of the search, with a
-// level whose moves are mostly walking marked down.
 struct TScored {
   double Score = -1;
   TState State;
@@ -161,20 +156,9 @@ struct TScored {
   TPushFigures Figures;
 };
 
-// The cell the player walks to for the solution's first push.
-int FirstPushFrom(const TPuzzle& p, const std::string& moves) {
-  std::vector<bool> box(p.Wall.size(), false);
-  for (const int b : p.Boxes) box[std::size_t(b)] = true;
-  int at = p.Player;
-  for (const char m : moves) {
-    const int d = int(std::string("LURD").find(m));
-    const int next = at + kDx[d] + kDy[d] * p.W;
-    if (box[std::size_t(next)]) return at;
-    at = next;
-  }
-  return p.Player;
-}
-
+// What a start is worth as a puzzle, from the solver's solution: box changes (boxes that block
+// each other), box lines (pushes that must be split up) and the effort of the search, with a
+// level whose moves are mostly walking marked down.
 double Score(const TSolution& s, const TPushFigures& f) {
   const double share = double(s.Pushes) / double(std::max<std::size_t>(1, s.Moves.size()));
   const double score = 3.0 * f.BoxChanges + f.BoxLines + 6.0 * std::log2(1.0 + double(s.Expanded));
@@ -311,15 +295,17 @@ int main(int argc, char** argv) {
       limits.MaxStates = solveStates;
       auto solution = Solve(puzzle, limits);
       if (!solution) continue;
+      auto figures = MeasurePushes(puzzle, solution->Moves);
+      if (!figures) continue;
       // The player starts where the first push is made, so a level opens with a decision
       // rather than a walk.
-      const int first = FirstPushFrom(puzzle, solution->Moves);
-      if (first != puzzle.Player && !r.Target[std::size_t(first)]) {
+      const int first = figures->FirstPushFrom;
+      if (first >= 0 && first != puzzle.Player && !r.Target[std::size_t(first)]) {
         puzzle.Player = first;
         solution = Solve(puzzle, limits);
         if (!solution) continue;
+        figures = MeasurePushes(puzzle, solution->Moves);
       }
-      const auto figures = MeasurePushes(puzzle, solution->Moves);
       if (!figures || figures->BoxChanges < minChanges) continue;
       if (solution->Pushes * 100 < minShare * int(solution->Moves.size())) continue;
       const double score = Score(*solution, *figures);
