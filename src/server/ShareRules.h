@@ -8,9 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "LevelCodes.h"
+
 namespace tw::server {
 
-inline constexpr int kLevelCount = 21;
 inline constexpr std::size_t kMaxShareBody = 4096;
 inline constexpr std::size_t kMaxNick = 32;
 inline constexpr std::size_t kMaxEmail = 254;

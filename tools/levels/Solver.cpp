@@ -311,10 +311,6 @@ std::optional<TPushFigures> MeasurePushes(const TPuzzle& P, const std::string& M
   return f;
 }
 
-std::vector<bool> LiveSquares(const TPuzzle& P) {
-  return TBoard(P).Live;
-}
-
 std::optional<TSolution> Solve(const TPuzzle& P, const TSolveLimits& Limits) {
   const TBoard board(P);
   for (int c : P.Boxes) {

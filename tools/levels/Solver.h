@@ -44,7 +44,4 @@ struct TSolveLimits {
 // Nothing when the level cannot be solved (or the limits were hit on every attempt).
 std::optional<TSolution> Solve(const TPuzzle& P, const TSolveLimits& Limits = {});
 
-// Cells from which a box can still reach some target, pushed alone.
-std::vector<bool> LiveSquares(const TPuzzle& P);
-
 }  // namespace tw::levels

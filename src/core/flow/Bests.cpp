@@ -7,7 +7,6 @@
 namespace tw {
 namespace {
 
-constexpr int kLevels = 21;
 constexpr int kMaxCount = 999999;
 
 // A whole number from 0 to kMaxCount at the start of Text, which then begins after it.
@@ -30,7 +29,7 @@ TBests TBests::Parse(std::string_view Text) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     int level = 0, moves = 0, pushes = 0;
     if (!ReadCount(line, level) || !ReadCount(line, moves) || !ReadCount(line, pushes)) continue;
-    if (level < 1 || level > kLevels || moves < 1 || pushes > moves ||
+    if (level < 1 || level > kLevelCount || moves < 1 || pushes > moves ||
         line.find_first_not_of(" \t") != std::string_view::npos) {
       continue;
     }
@@ -41,7 +40,7 @@ TBests TBests::Parse(std::string_view Text) {
 
 std::string TBests::Format() const {
   std::string text;
-  for (int level = 1; level <= kLevels; ++level) {
+  for (int level = 1; level <= kLevelCount; ++level) {
     if (const auto& b = FLevels[std::size_t(level)]) {
       text += std::to_string(level) + " " + std::to_string(b->Moves) + " " +
               std::to_string(b->Pushes) + "\n";
@@ -52,11 +51,11 @@ std::string TBests::Format() const {
 
 const std::optional<TBest>& TBests::Of(int Level) const {
   static const std::optional<TBest> kNone;
-  return Level >= 1 && Level <= kLevels ? FLevels[std::size_t(Level)] : kNone;
+  return Level >= 1 && Level <= kLevelCount ? FLevels[std::size_t(Level)] : kNone;
 }
 
 bool TBests::Record(int Level, TBest Result) {
-  if (Level < 1 || Level > kLevels) return false;
+  if (Level < 1 || Level > kLevelCount) return false;
   auto& best = FLevels[std::size_t(Level)];
   if (best && (best->Moves < Result.Moves ||
                (best->Moves == Result.Moves && best->Pushes <= Result.Pushes))) {

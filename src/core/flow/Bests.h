@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "LevelCodes.h"
+
 namespace tw {
 
 inline constexpr const char* kBestsFileName = "bests.txt";
@@ -31,7 +33,7 @@ class TBests {
   bool operator==(const TBests&) const = default;
 
  private:
-  std::array<std::optional<TBest>, 22> FLevels{};  // 1..21
+  std::array<std::optional<TBest>, kLevelCount + 1> FLevels{};  // 1..kLevelCount
 };
 
 // The file beside the program; a missing, unreadable or damaged file gives what it can.
