@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
       if (!separators) std::abort();
     }
     if (const auto claim = CheckShare(*form, &why)) {
-      if (claim->Level < 1 || claim->Level > kLevelCount || claim->Moves < 1) std::abort();
+      if (claim->Level < 1 || claim->Level > tw::kLevelCount || claim->Moves < 1) std::abort();
     }
   }
   const std::string html = HtmlEscape(body);
