@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A private PostgreSQL cluster on a loopback port for the tests of the path-sharing service.
-#   tools/pg-test-cluster.sh start DIR [PORT]   prints the connection URI
+#   tools/pg-test-cluster.sh start DIR [PORT|free]   prints the connection URI
 #   tools/pg-test-cluster.sh stop DIR
 # PostgreSQL refuses to run as root: as root the cluster belongs to the postgres user.
 set -euo pipefail
@@ -10,8 +10,18 @@ bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 as_owner() {
   if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
 }
+# A port nothing listens on; the server's own start tells if one was taken meanwhile.
+free_port() {
+  local p
+  for _ in $(seq 50); do
+    p=$((20000 + RANDOM % 40000))
+    (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null || { echo "$p"; return; }
+  done
+  echo 55432
+}
 case $cmd in
   start)
+    [ "$port" = free ] && port=$(free_port)
     mkdir -p "$dir"
     [ "$(id -u)" -eq 0 ] && chown postgres: "$dir"
     as_owner "$bin/initdb" -D "$dir/data" -A trust -U postgres --no-sync >"$dir/initdb.log" 2>&1 ||

@@ -13,45 +13,62 @@ fi
 
 export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
 XDG_RUNTIME_DIR=$(mktemp -d) && chmod 700 "$XDG_RUNTIME_DIR" && export XDG_RUNTIME_DIR
-# A private PostgreSQL cluster on a loopback port for the service's database tests.
+# A private PostgreSQL cluster on a free loopback port for the service's database tests.
 pg_dir=$(mktemp -d) && chmod 755 "$pg_dir"
 trap 'bash tools/pg-test-cluster.sh stop "$pg_dir/cluster" 2>/dev/null; rm -rf "$XDG_RUNTIME_DIR" "$pg_dir"' EXIT
-TW_TEST_POSTGRES=$(bash tools/pg-test-cluster.sh start "$pg_dir/cluster" "${TW_PG_PORT:-55432}") || exit 1
+TW_TEST_POSTGRES=$(bash tools/pg-test-cluster.sh start "$pg_dir/cluster" "${TW_PG_PORT:-free}") || exit 1
 export TW_TEST_POSTGRES
 jobs=$(nproc)
 passed=0
 failed=0
+launcher=()
+command -v ccache >/dev/null 2>&1 &&
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
-# Runs ctest in a build folder and adds its counts to the totals.
+# Phases and how long each took, printed as they end and again at the close.
+phase_name="" phase_start=0 timings=""
+phase() {
+  local now=$SECONDS
+  if [ -n "$phase_name" ]; then
+    echo "-- $phase_name: $((now - phase_start)) s"
+    timings+="$phase_name: $((now - phase_start)) s"$'\n'
+  fi
+  phase_name=$1 phase_start=$now
+  [ -n "$phase_name" ] && echo "== $phase_name"
+}
+
+# Runs ctest in a build folder and adds its counts, read from its JUnit report, to the totals.
 run_ctest() {
-  local dir=$1 out
+  local dir=$1 report
   shift
-  out=$(cd "$dir" && ctest --output-on-failure -j "$jobs" "$@" 2>&1)
-  echo "$out" | tail -n 40
-  local line total bad
-  line=$(echo "$out" | grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' | tail -n 1)
-  if [ -z "$line" ]; then
+  report=$PWD/$dir/ctest-junit.xml
+  rm -f "$report"
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --output-junit "$report" "$@") 2>&1 | tail -n 40
+  local head total bad skipped
+  head=$(grep -m 1 -o '<testsuite [^>]*>' "$report" 2>/dev/null)
+  if [ -z "$head" ]; then
+    echo "no test report from $dir"
     failed=$((failed + 1))
     return
   fi
-  bad=$(echo "$line" | sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/')
-  total=$(echo "$line" | sed -E 's/.* failed out of ([0-9]+).*/\1/')
-  passed=$((passed + total - bad))
+  attr() { echo "$head" | sed -nE "s/.* $1=\"([0-9]+)\".*/\1/p"; }
+  total=$(attr tests) bad=$(attr failures) skipped=$(attr skipped)
+  passed=$((passed + total - bad - ${skipped:-0}))
   failed=$((failed + bad))
 }
 
 # build DIR [CMAKE OPTIONS...]; TARGET=NAME builds only that target.
 build() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DTW_WERROR=ON "$@" >/dev/null &&
+  cmake -S . -B "$dir" -G Ninja -DTW_WERROR=ON "${launcher[@]}" "$@" >/dev/null &&
     cmake --build "$dir" -j "$jobs" ${TARGET:+--target $TARGET}
 }
 
-echo "== release build"
+phase "release build: every test"
 # The configuration players get (tools/play.sh), with warnings as errors like every build here.
 if build build/ci -DCMAKE_BUILD_TYPE=Release; then run_ctest build/ci; else failed=$((failed + 1)); fi
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+phase "AddressSanitizer + UndefinedBehaviorSanitizer build: every test but the slow and the browser's"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -61,16 +78,15 @@ else
   failed=$((failed + 1))
 fi
 
-echo "== ThreadSanitizer build: the threaded code (the audio device, the path-sharing worker and service)"
+phase "ThreadSanitizer build: the tests labelled threaded (audio device, sharing worker, service)"
 if TARGET="tw_platform_tests tw_server_tests tollywinder-server" build build/tsan \
      -DCMAKE_BUILD_TYPE=Debug -DTW_TSAN=ON -DTW_BUILD_UI=OFF -DTW_BUILD_BENCH=OFF; then
-  TSAN_OPTIONS=halt_on_error=1 run_ctest build/tsan \
-    -R '^(AudioFixture|DiskOutput|SharingWorker|Service|Databases/Store)\.'
+  TSAN_OPTIONS=halt_on_error=1 run_ctest build/tsan -L threaded
 else
   failed=$((failed + 1))
 fi
 
-echo "== fuzzing"
+phase "fuzzing: each target for ${FUZZ_SECONDS:-30} s"
 if CC=clang CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_FUZZ=ON \
      -DTW_BUILD_UI=OFF -DTW_BUILD_BENCH=OFF; then
   for f in fuzz/fuzz_*.cpp; do
@@ -103,5 +119,7 @@ else
   failed=$((failed + 1))
 fi
 
+phase ""
+printf '%s' "$timings"
 echo "tests: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
