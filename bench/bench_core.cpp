@@ -1,10 +1,15 @@
-// Costs of the core's hot paths: one key, one level start, the frame fill.
+// Costs of the core's hot paths: one key, one push, one undo, the replay of the longest
+// shipped solution, one level start, the frame fill.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
-#include "Game.h"
 #include "TestUtil.h"
+#include "board/MapText.h"
+#include "game/Game.h"
+#include "play/Replay.h"
 
 using namespace tw;
 
@@ -52,8 +57,9 @@ void BM_KeyStep(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
     std::uint16_t k = keys[(i++ / 20) % 2];
-    benchmark::DoNotOptimize(g.FormKeyDown(k));
-    if (g.Moves()->Size() > (1u << 20)) g.ReplaceRecording({});
+    benchmark::DoNotOptimize(g.PlayKey(k));
+    // Now and then a fresh recording, so that the history stays in the cache like a level's.
+    if (g.Moves()->Size() >= 4096) g.ReplaceRecording({});
   }
 }
 BENCHMARK(BM_KeyStep);
@@ -71,7 +77,7 @@ void BM_KeyPush(benchmark::State& state) {
   std::int64_t pushes = 0;
   for (auto _ : state) {
     std::uint16_t k = vkRight;
-    const TKeyResult r = g.FormKeyDown(k);
+    const TKeyResult r = g.PlayKey(k);
     if (!r.Moved) {
       state.PauseTiming();
       g.StartLevel(2);
@@ -83,6 +89,55 @@ void BM_KeyPush(benchmark::State& state) {
   state.counters["push_share"] = double(pushes) / double(state.iterations());
 }
 BENCHMARK(BM_KeyPush);
+
+void BM_Undo(benchmark::State& state) {
+  Folder f;
+  TGame g(f.Dir.Dir(), {});
+  g.CreateKeeper();
+  g.StartLevel(1);
+  // Moves made untimed in batches along the open row, then taken back one per iteration.
+  int left = 0;
+  for (auto _ : state) {
+    if (left == 0) {
+      state.PauseTiming();
+      g.StartLevel(1);
+      for (int i = 0; i < 1000; ++i) {
+        std::uint16_t k = (i / 20) % 2 ? vkLeft : vkRight;
+        g.PlayKey(k);
+      }
+      left = g.MoveCount();
+      state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(g.Undo());
+    --left;
+  }
+}
+BENCHMARK(BM_Undo);
+
+std::string ReadSource(const std::string& Path) {
+  std::ifstream in(std::string(TW_SOURCE_DIR) + "/" + Path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The judge's work on the longest shipped solution: the map read, every byte played.
+void BM_ReplayLongestSolution(benchmark::State& state) {
+  std::string map, moves;
+  int level = 0;
+  for (int k = 1; k <= 21; ++k) {
+    std::string m = ReadSource("data/solutions/" + ZeroPad(k, 2) + ".wvr");
+    if (m.size() > moves.size()) moves = std::move(m), level = k;
+  }
+  map = ReadSource("data/map/" + ZeroPad(level, 2) + ".map");
+  const std::vector<std::uint8_t> bytes(moves.begin(), moves.end());
+  for (auto _ : state) {
+    const TReplayResult r = ReplayRecording(map, bytes, false);
+    if (!r.WinsExactly(bytes.size())) state.SkipWithError("the solution does not win");
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["level"] = level;
+  state.counters["moves"] = double(bytes.size());
+}
+BENCHMARK(BM_ReplayLongestSolution)->Unit(benchmark::kMicrosecond);
 
 void BM_LevelStart(benchmark::State& state) {
   Folder f;

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "MapText.h"
-#include "Paths.h"
+#include "board/MapText.h"
+#include "board/Paths.h"
 
 using namespace tw;
 

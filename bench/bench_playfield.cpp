@@ -48,7 +48,7 @@ struct Scene : IGameView {
     s.ImageTop = 0;
     Game = std::make_unique<TGame>(Dir.Dir(), s);
     Widget.SetGame(Game.get());
-    Game->act_load_backgroundExecute();
+    Game->PaintFloor();
     Game->CreateKeeper();
     Game->StartLevel(1);
     Target = QImage(kFrameWidth, kFrameHeight, QImage::Format_RGB32);
@@ -80,7 +80,7 @@ void BM_MoveRepaint(benchmark::State& state) {
   for (auto _ : state) {
     s.Dirty = QRegion();
     std::uint16_t k = keys[i++ % 2];
-    s.Game->FormKeyDown(k);
+    s.Game->PlayKey(k);
     s.Widget.render(&s.Target, s.Dirty.boundingRect().topLeft(), s.Dirty);
     for (const QRect& r : s.Dirty) pixels += double(r.width()) * r.height();
   }

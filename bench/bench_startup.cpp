@@ -75,11 +75,11 @@ int main(int argc, char** argv) {
   tw::TProgramHooks hooks;
   hooks.OnCreated = [&](QWidget& window) {
     auto& main = static_cast<tw::T_frm_main&>(window);
-    main.Image->installEventFilter(&watcher);
+    main.Playfield().installEventFilter(&watcher);
     watcher.Then = [&main, mode] {
       if (mode == "memory") {
         // The level's music plays once the audio device (opened in the background) is ready.
-        main.act_Refresh->trigger();
+        main.findChild<QAction*>("act_Refresh")->trigger();
         QTimer::singleShot(1500, &main, [&main] {
           std::printf("peak after F5 with music playing: %ld KiB\n", PeakKiB());
           main.close();

@@ -29,7 +29,7 @@ void BM_KeyPressToRepaint(benchmark::State& state) {
   T_frm_main w(std::string(TW_BIN_DIR) + "/", nullptr, settings, s);
   w.show();
   QCoreApplication::processEvents();
-  w.act_Refresh->trigger();
+  w.findChild<QAction*>("act_Refresh")->trigger();
   QCoreApplication::processEvents();
   // Find a direction the player can walk back and forth in.
   int keys[2] = {Qt::Key_Right, Qt::Key_Left};

@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "PathProtocol.h"
 #include "Store.h"
-#include "Types.h"
+#include "board/Types.h"
+#include "sharing/PathProtocol.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Bitmap.h"
-#include "Element.h"
-#include "Errors.h"
-#include "FrameBuffer.h"
-#include "Sprite.h"
+#include "game/Bitmap.h"
+#include "game/Element.h"
+#include "game/FrameBuffer.h"
+#include "game/Sprite.h"
+#include "support/Errors.h"
 
 using namespace tw;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "Game.h"
+#include "game/Game.h"
 
 using namespace tw;
 
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   game.ApplyMapText(std::string_view(reinterpret_cast<const char*>(Data), Size), kTile, kTile);
   for (std::size_t i = 0; i < 8; ++i) {
     std::uint16_t key = std::uint16_t(37 + (Size + i * 3) % 5);
-    game.FormKeyDown(key);
+    game.PlayKey(key);
   }
   return 0;
 }

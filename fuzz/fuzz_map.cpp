@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "MapText.h"
+#include "board/MapText.h"
 
 using namespace tw;
 

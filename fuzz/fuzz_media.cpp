@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "MediaFiles.h"
+#include "game/MediaFiles.h"
 
 using namespace tw;
 

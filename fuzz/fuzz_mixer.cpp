@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "MixerState.h"
+#include "audio/MixerState.h"
 
 using namespace tw;
 

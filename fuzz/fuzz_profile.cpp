@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "IntText.h"
-#include "ProfileFile.h"
+#include "settings/IntText.h"
+#include "settings/ProfileFile.h"
 
 using namespace tw;
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "PathProtocol.h"
+#include "sharing/PathProtocol.h"
 
 using namespace tw;
 

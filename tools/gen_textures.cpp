@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "Bitmap.h"
+#include "game/Bitmap.h"
 
 using namespace tw;
 

@@ -11,12 +11,12 @@
 #include "AudioSystem.h"
 #include "CurlHttpClient.h"
 #include "DesktopShell.h"
-#include "Errors.h"
-#include "Globals.h"
 #include "MainWindow.h"
-#include "MixerState.h"
 #include "QtDialogs.h"
 #include "SendPath.h"
+#include "audio/MixerState.h"
+#include "settings/Globals.h"
+#include "support/Errors.h"
 
 namespace tw {
 namespace {
@@ -84,7 +84,7 @@ int RunProgram(int Argc, char** Argv, const std::string& AppDir, const TProgramH
     services.Http = &http;
     services.Shell = &shell;
     T_frm_main window(AppDir, &app.Identity(), *globals, services);
-    const TAfterFirstPaint startAudio(window.Image, [&audio] { audio.StartAsync(); });
+    const TAfterFirstPaint startAudio(&window.Playfield(), [&audio] { audio.StartAsync(); });
     qtDialogs.SetParent(&window);
     if (Hooks.OnCreated) Hooks.OnCreated(window);
     window.show();

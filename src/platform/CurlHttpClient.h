@@ -2,7 +2,7 @@
 // reply. Each request uses its own handle, so requests may run on several threads at once.
 #pragma once
 
-#include "HttpClient.h"
+#include "services/HttpClient.h"
 
 namespace tw {
 

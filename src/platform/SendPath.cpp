@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "FileUtil.h"
-#include "PathProtocol.h"
+#include "sharing/PathProtocol.h"
+#include "support/FileUtil.h"
 
 namespace tw {
 namespace {
@@ -93,7 +93,8 @@ THttpRequest TSendPath::Request(const std::string& Url) const {
 void TSendPath::Execute() {
   try {
     THttpRequest request = Request(F.ShareUrl);
-    request.FormBody = VerdictRequestBody(F.LevelText, F.MovesText, F.Nick, F.Email);
+    request.FormBody =
+        VerdictRequestBody(F.Path.LevelText(), F.Path.MovesText(), F.Path.Nick, F.Path.Email);
     const THttpReply reply = FHttp.Post(request);
     if (!reply.Ok) SetStatus(kPostErrorPrefix + reply.Error);
     const TVerdict verdict = EvaluateVerdict(reply.Body);
@@ -109,15 +110,16 @@ void TSendPath::Execute() {
 }
 
 void TSendPath::SendFile(const std::string& UploadUrl) {
-  const std::string path = F.TempDir + F.MovesText + kUploadExtension;
+  const std::string path = F.TempDir + F.Path.MovesText() + kUploadExtension;
   // A private file renamed into place: a link planted at the predictable name is replaced,
   // never followed. A failure here is the 11000 text of Execute.
-  WriteFileAtomically(
-      path, std::string_view(reinterpret_cast<const char*>(F.Recording.data()), F.Recording.size()),
-      TLinks::Replace);
+  WriteFileAtomically(path,
+                      std::string_view(reinterpret_cast<const char*>(F.Path.Recording.data()),
+                                       F.Path.Recording.size()),
+                      TLinks::Replace);
   THttpRequest request = Request(UploadUrl);
   request.Headers = {{"userfile", path}};
-  request.Parts = {{"level", F.LevelText}};
+  request.Parts = {{"level", F.Path.LevelText()}};
   request.Files = {{"userfile", path, path, kUploadContentType}};
   const THttpReply reply = FHttp.Post(request);
   if (!reply.Ok) SetStatus(kSendingFileFailed + reply.Error);

@@ -12,17 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "HttpClient.h"
+#include "services/HttpClient.h"
+#include "sharing/SharedPath.h"
 
 namespace tw {
 
 struct TSendPathJob {
-  std::string LevelText;
-  std::string MovesText;
-  std::string Nick;
-  std::string Email;
-  std::string TempDir;                  // ends in "/"
-  std::vector<std::uint8_t> Recording;  // a copy: the window may start the next level meanwhile
+  TSharedPath Path;     // a copy: the window may start the next level meanwhile
+  std::string TempDir;  // ends in "/"
   std::string ShareUrl;
   long ConnectTimeoutMs = 10000;
   long TimeoutMs = 60000;

@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "LevelCodes.h"
+#include "flow/LevelCodes.h"
+#include "sharing/EmailMask.h"
+#include "sharing/SharedPath.h"
 
 namespace tw::server {
 
@@ -29,17 +31,10 @@ std::optional<TShareForm> ParseShareForm(std::string_view Body, std::string* Err
 // The body the game sends for a form.
 std::string FormatShareForm(const TShareForm& Form);
 
-struct TShareClaim {
-  int Level = 0;
-  int Moves = 0;
-};
-
 // The checks of a share: level 001-021, six or more digits of moves up to 999999, a nick of 1
 // to 32 printable characters, an e-mail address the game's edit accepts or none.
-std::optional<TShareClaim> CheckShare(const TShareForm& Form, std::string* Reason);
-
-// The e-mail mask of the game's edit, as a whole-text match.
-bool EmailMaskAccepts(std::string_view Email);
+// What passes is the shared path the form claims, still without its recording.
+std::optional<TSharedPath> CheckShare(const TShareForm& Form, std::string* Reason);
 
 struct TJudgement {
   bool Accepted = false;

@@ -11,18 +11,15 @@
 #include <sstream>
 #include <thread>
 
-#include "MapText.h"
 #include "Page.h"
-#include "PathProtocol.h"
-#include "Types.h"
+#include "board/MapText.h"
+#include "board/Types.h"
 
 namespace tw::server {
 namespace {
 
 constexpr const char* kTextures[] = {"wall", "cross", "box", "wvL", "wvU", "wvR", "wvD"};
 constexpr std::size_t kMaxTextureBytes = 1 << 20;
-constexpr int kPageResults = 5;
-constexpr int kMaxApiResults = 100;
 
 std::string ReadSmallFile(const std::string& Path, std::size_t Max) {
   std::ifstream in(Path, std::ios::binary);
@@ -40,18 +37,20 @@ void SetText(httplib::Response& Res, int Status, const std::string& Text) {
   Res.set_content(Text + "\n", "text/plain; charset=utf-8");
 }
 
-// The verdict line of the first step, as the game reads it.
-void SetVerdict(httplib::Response& Res, const std::string& Status, bool Accepted,
-                const std::string& UploadUrl) {
-  Res.status = 200;
-  Res.set_content(FormatVerdictLine(Status, Accepted, UploadUrl) + "\r\n",
-                  "text/plain; charset=utf-8");
+TRequest RequestOf(const httplib::Request& Req) {
+  TRequest r;
+  r.ContentType = Req.get_header_value("Content-Type");
+  r.Body = Req.body;
+  r.Multipart = Req.is_multipart_form_data();
+  for (const auto& [name, file] : Req.files) r.Parts.emplace(name, file.content);
+  for (const auto& [name, value] : Req.params) r.Params.emplace(name, value);
+  return r;
 }
 
-bool HasContentType(const httplib::Request& Req, const std::string& Type) {
-  const std::string t = Req.get_header_value("Content-Type");
-  return t.size() >= Type.size() && t.compare(0, Type.size(), Type) == 0 &&
-         (t.size() == Type.size() || t[Type.size()] == ';' || t[Type.size()] == ' ');
+void Answer(const TResponse& From, httplib::Response& Res) {
+  Res.status = From.Status;
+  for (const auto& [name, value] : From.Headers) Res.set_header(name, value);
+  Res.set_content(From.Body, From.ContentType);
 }
 
 std::string LogTime(std::int64_t Ms) {
@@ -146,7 +145,9 @@ void TShareServer::Stop() {
   FServer->stop();
 }
 
-std::string TShareServer::NewToken() const {
+namespace {
+
+std::string NewToken() {
   unsigned char bytes[16];
   std::size_t got = 0;
   while (got < sizeof bytes) {
@@ -164,6 +165,12 @@ std::string TShareServer::NewToken() const {
     token += kHex[b & 15];
   }
   return token;
+}
+
+}  // namespace
+
+TRouteDeps TShareServer::Deps() const {
+  return {F.Store, F.Content, F.NowMs(), FOptions.PublicUrl, NewToken};
 }
 
 void TShareServer::Routes() {
@@ -214,126 +221,25 @@ void TShareServer::Routes() {
   });
 
   s.Post("/share", [this](const httplib::Request& Req, httplib::Response& Res) {
-    if (!HasContentType(Req, "application/x-www-form-urlencoded")) {
-      SetText(Res, 415, "Send the share as application/x-www-form-urlencoded.");
-      return;
-    }
-    if (Req.body.size() > kMaxShareBody) {
-      SetText(Res, 413, "The share form is too large.");
-      return;
-    }
-    std::string why;
-    const auto form = ParseShareForm(Req.body, &why);
-    if (!form) {
-      SetVerdict(Res, "Your share could not be read: " + why + ".", false, "");
-      return;
-    }
-    const auto claim = CheckShare(*form, &why);
-    if (!claim) {
-      SetVerdict(Res, why, false, "");
-      return;
-    }
-    const std::string token = NewToken();
-    F.Store.PutPending(
-        token, {claim->Level, claim->Moves, form->Nick, form->Email, F.NowMs() + kUploadLifetimeMs},
-        F.NowMs());
-    SetVerdict(Res, "Thank you for sharing level " + form->Level + "!", true,
-               FOptions.PublicUrl + "/upload/" + token);
+    Answer(Share(RequestOf(Req), Deps()), Res);
   });
-
   s.Post(R"(/upload/([0-9a-f]{32}))", [this](const httplib::Request& Req, httplib::Response& Res) {
-    if (!Req.is_multipart_form_data()) {
-      SetText(Res, 415, "Send the recording as multipart/form-data.");
-      return;
-    }
-    if (!Req.has_file("userfile") || !Req.has_file("level")) {
-      SetText(Res, 400, "The upload needs the fields level and userfile.");
-      return;
-    }
-    const std::string recording = Req.get_file_value("userfile").content;
-    if (recording.size() > kMaxRecording) {
-      SetText(Res, 413, "The recording is larger than 64 KiB.");
-      return;
-    }
-    TPendingShare share;
-    switch (F.Store.TakePending(Req.matches[1], F.NowMs(), share)) {
-      case TTake::Unknown:
-        SetText(Res, 404, "This upload address is unknown or was used already.");
-        return;
-      case TTake::Expired:
-        SetText(Res, 410, "This upload address has expired; please share again.");
-        return;
-      case TTake::Taken:
-        break;
-    }
-    if (Req.get_file_value("level").content != ZeroPad(share.Level, 3)) {
-      SetText(Res, 400, "The level of the upload is not the level shared.");
-      return;
-    }
-    const std::vector<std::uint8_t> bytes(recording.begin(), recording.end());
-    const TJudgement j = JudgeUpload(F.Content.Maps[std::size_t(share.Level)], bytes, share.Moves);
-    if (!j.Accepted) {
-      SetText(Res, 422, j.Reason);
-      return;
-    }
-    F.Store.AddResult(
-        {0, share.Level, j.Moves, j.Pushes, share.Nick, share.Email, F.NowMs(), bytes});
-    SetText(Res, 200,
-            "Accepted: level " + ZeroPad(share.Level, 3) + " in " + ZeroPad(j.Moves, 6) +
-                " moves and " + std::to_string(j.Pushes) + " pushes.");
+    Answer(Upload(RequestOf(Req), Req.matches[1], Deps()), Res);
   });
-
-  s.Get("/", [this](const httplib::Request&, httplib::Response& Res) {
-    std::vector<TLevelView> levels;
-    for (int level = 1; level <= kLevelCount; ++level) {
-      levels.push_back(
-          {level, F.Content.Maps[std::size_t(level)], F.Store.Best(level, kPageResults)});
-    }
-    Res.set_header("Cache-Control", "no-cache");
-    Res.set_content(RenderIndexPage(levels), "text/html; charset=utf-8");
-  });
-
-  s.Get(
-      R"(/api/levels/(\d{1,2})/best)", [this](const httplib::Request& Req, httplib::Response& Res) {
-        const int level = std::stoi(Req.matches[1]);
-        if (level < 1 || level > kLevelCount) {
-          SetText(Res, 404, "There are levels 1 to 21.");
-          return;
-        }
-        int limit = 10;
-        if (Req.has_param("limit")) {
-          const std::string l = Req.get_param_value("limit");
-          if (l.empty() || l.size() > 3 || l.find_first_not_of("0123456789") != std::string::npos ||
-              (limit = std::stoi(l)) < 1 || limit > kMaxApiResults) {
-            SetText(Res, 400, "limit must be 1 to 100.");
-            return;
-          }
-        }
-        Res.set_content(RenderBestJson(level, F.Store.Best(level, limit)),
-                        "application/json; charset=utf-8");
-      });
-
+  s.Get("/",
+        [this](const httplib::Request&, httplib::Response& Res) { Answer(Page(Deps()), Res); });
+  s.Get(R"(/api/levels/(\d{1,2})/best)",
+        [this](const httplib::Request& Req, httplib::Response& Res) {
+          Answer(Best(RequestOf(Req), Req.matches[1], Deps()), Res);
+        });
   s.Get(R"(/texture/(\w+)\.bmp)", [this](const httplib::Request& Req, httplib::Response& Res) {
-    const auto it = F.Content.Textures.find(Req.matches[1]);
-    if (it == F.Content.Textures.end()) {
-      SetText(Res, 404, "No such texture.");
-      return;
-    }
-    Res.set_header("Cache-Control", "max-age=86400");
-    Res.set_content(it->second, "image/bmp");
+    Answer(Texture(Req.matches[1], Deps()), Res);
   });
-
-  s.Get("/viewer.js", [](const httplib::Request&, httplib::Response& Res) {
-    Res.set_header("Cache-Control", "max-age=3600");
-    Res.set_content(ViewerScript(), "text/javascript; charset=utf-8");
-  });
-  s.Get("/style.css", [](const httplib::Request&, httplib::Response& Res) {
-    Res.set_header("Cache-Control", "max-age=3600");
-    Res.set_content(PageStyle(), "text/css; charset=utf-8");
-  });
-  s.Get("/health", [](const httplib::Request&, httplib::Response& Res) {
-    Res.set_content("ok\n", "text/plain");
-  });
+  s.Get("/viewer.js",
+        [](const httplib::Request&, httplib::Response& Res) { Answer(Script(), Res); });
+  s.Get("/style.css",
+        [](const httplib::Request&, httplib::Response& Res) { Answer(Style(), Res); });
+  s.Get("/health", [](const httplib::Request&, httplib::Response& Res) { Answer(Health(), Res); });
 }
 
 }  // namespace tw::server

@@ -12,6 +12,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "Routes.h"
 #include "ServerOptions.h"
 #include "ShareRules.h"
 #include "Store.h"
@@ -22,7 +23,6 @@ class Server;
 
 namespace tw::server {
 
-inline constexpr std::int64_t kUploadLifetimeMs = 10 * 60 * 1000;
 inline constexpr std::size_t kMaxRequestBody = 256 * 1024;
 
 // Requests per address in the current minute.
@@ -38,11 +38,6 @@ class TRateLimiter {
   std::unordered_map<std::string, int> FCounts;
 };
 
-// What the server serves from files: the 21 maps and the textures, read once at start.
-struct TContent {
-  std::array<std::string, kLevelCount + 1> Maps;  // index 1..21
-  std::map<std::string, std::string> Textures;    // "box" -> the BMP file's bytes
-};
 // Reads MapsDir/01.map … 21.map and MapsDir/../texture/*.bmp; throws with the missing file.
 TContent LoadContent(const std::string& MapsDir);
 
@@ -65,7 +60,8 @@ class TShareServer {
 
  private:
   void Routes();
-  std::string NewToken() const;
+  // The routes' view of this request: the store, the content, the clock and the upload address.
+  TRouteDeps Deps() const;
 
   TServerOptions FOptions;
   TServerDeps F;

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QDir>
 
-#include "Recording.h"
+#include "flow/RecordingFile.h"
 
 namespace tw {
 

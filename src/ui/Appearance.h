@@ -6,11 +6,11 @@
 #include <QUrl>
 #include <string>
 
-#include "Globals.h"
 #include "Ribbon.h"
 #include "StatusBar.h"
 #include "VictoryDialog.h"
 #include "WindowServices.h"
+#include "settings/Globals.h"
 
 namespace tw {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "Errors.h"
+#include "support/Errors.h"
 
 namespace tw {
 

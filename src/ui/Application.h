@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <functional>
 
-#include "Component.h"
-#include "ExceptionHandler.h"
+#include "services/ExceptionHandler.h"
+#include "support/Component.h"
 
 namespace tw {
 

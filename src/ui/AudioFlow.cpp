@@ -5,10 +5,11 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
-#include "Errors.h"
-#include "FileUtil.h"
-#include "MixerState.h"
-#include "Types.h"
+#include "audio/MixerState.h"
+#include "board/Types.h"
+#include "game/DataFiles.h"
+#include "support/Errors.h"
+#include "support/FileUtil.h"
 
 namespace tw {
 namespace {
@@ -57,7 +58,7 @@ void TAudioFlow::OpenMusic(const std::string& Relative) {
 }
 
 void TAudioFlow::IntroOpen() {
-  OpenMusic("music/intro.mid");
+  OpenMusic(data::kIntroMusic);
 }
 
 void TAudioFlow::IntroPlay() {
@@ -69,7 +70,7 @@ void TAudioFlow::LevelMusic(int Level) {
   F.Services.Music.Stop();
   F.Services.Music.Close();
   QCoreApplication::processEvents();
-  OpenMusic("music/level" + ZeroPad(Level, 2) + ".mid");
+  OpenMusic(data::LevelMusic(Level));
   F.Services.Music.Play();
   QCoreApplication::processEvents();
 }

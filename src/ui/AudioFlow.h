@@ -7,8 +7,8 @@
 #include <QSlider>
 #include <string>
 
-#include "Globals.h"
 #include "WindowServices.h"
+#include "settings/Globals.h"
 
 namespace tw {
 

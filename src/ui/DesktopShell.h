@@ -4,7 +4,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-#include "Shell.h"
+#include "services/Shell.h"
 
 namespace tw {
 

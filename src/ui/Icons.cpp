@@ -6,18 +6,19 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include "Skins.h"
+
 namespace tw {
 namespace {
 
 const QColor kInk(30, 58, 112);
 
-QColor SkinColor(const QString& name) {
-  if (name == "Black") return QColor(60, 60, 66);
-  if (name == "Blue") return QColor(74, 126, 206);
-  if (name == "Caramel") return QColor(196, 142, 84);
-  if (name == "Lilian") return QColor(170, 128, 196);
-  if (name == "Silver") return QColor(176, 182, 192);
-  return QColor(40, 150, 110);  // Xmas2008Blue: a festive green-blue
+// A skin button's icon colour; null when the name is no skin button's.
+const TSkinChoice* SkinChoice(const QString& name) {
+  for (const TSkinChoice& c : SkinChoices()) {
+    if (c.Scheme == name) return &c;
+  }
+  return nullptr;
 }
 
 QBrush Glossy(const QColor& base, const QRectF& r) {
@@ -116,8 +117,9 @@ void Draw(QPainter& p, const QString& name) {
     p.drawEllipse(QPointF(16, 20), 10.5, 10.5);
     p.setPen(QPen(QColor(110, 70, 20), 1));
     Crate(p, QRectF(11, 15, 10, 10));
-  } else {  // the skins: a little window in the skin's colour
-    const QColor c = SkinColor(name);
+  } else if (const TSkinChoice* skin = SkinChoice(name)) {
+    // A little window in the skin's colour.
+    const QColor c = skin->Icon;
     p.setBrush(QColor(250, 250, 252));
     p.drawRoundedRect(QRectF(3, 5, 26, 22), 3, 3);
     p.setBrush(Glossy(c, QRectF(3, 5, 26, 9)));
@@ -132,8 +134,10 @@ void Draw(QPainter& p, const QString& name) {
 }  // namespace
 
 QStringList GameIconNames() {
-  return {"open",  "save", "refresh", "close",  "help",   "link",         "window", "ribbon",
-          "Black", "Blue", "Caramel", "Lilian", "Silver", "Xmas2008Blue", "award"};
+  QStringList names = {"open", "save",   "refresh", "close", "help",
+                       "link", "window", "ribbon",  "award"};
+  for (const TSkinChoice& c : SkinChoices()) names.append(c.Scheme);
+  return names;
 }
 
 QImage DrawGameIcon(const QString& Name, int Size) {

@@ -10,9 +10,9 @@
 #include <cstdlib>
 
 #include "Application.h"
-#include "FileUtil.h"
 #include "Icons.h"
-#include "Paths.h"
+#include "board/Paths.h"
+#include "support/FileUtil.h"
 
 namespace tw {
 namespace {
@@ -222,10 +222,9 @@ void TLevelFlow::StartNow() {
   F.StatusBar.dxLevels()->setText("Level " + QString::number(Level()));
 }
 
-void TLevelFlow::KeyDown(std::uint16_t& Key) {
-  const std::uint16_t pressed = Key;
-  if (!F.Game.FormKeyDown(Key).Won) return;
-  if (pressed != vkC) RecordBest();
+void TLevelFlow::KeyDown(std::uint16_t Key) {
+  if (!F.Game.PlayKey(Key).Won) return;
+  if (Key != vkC) RecordBest();
   Completed();
 }
 
@@ -263,18 +262,19 @@ void TLevelFlow::Completed() {
     ReportException(&F.Services.ExceptionHandler, &F.WindowComponent, e);
   }
   F.Services.WavePlayer.Stop();
-  if (won < kLevelCount) {
-    SetLevel(won + 1);
+  const int next = TLevelProgress::NextAfter(won);
+  if (next > won) {
+    SetLevel(next);
     Start();
   } else {
-    GameWon();
+    GameWon();  // it leads back to the first level
   }
 }
 
 void TLevelFlow::ShowVictory(int Won) {
-  T_frmVictory dialog(&F.Window, &F.WindowComponent, kVictoryCaption, ZeroPad(Won, 3),
-                      ZeroPad(F.Game.MoveCount(), 6), F.Nick.text().toLocal8Bit().toStdString(),
-                      F.Email.text().toLocal8Bit().toStdString(), *F.Game.Moves(),
+  TSharedPath path{Won, F.Game.MoveCount(), F.Nick.text().toLocal8Bit().toStdString(),
+                   F.Email.text().toLocal8Bit().toStdString(), F.Game.Moves()->Bytes()};
+  T_frmVictory dialog(&F.Window, &F.WindowComponent, kVictoryCaption, std::move(path),
                       {F.AppDir, F.Settings, F.Services.Dialogs, F.Services.Modal,
                        F.Services.ExceptionHandler, F.Services.Http});
   if (const auto& best = FBests.Of(Won)) dialog.ShowBest(ZeroPad(best->Moves, 6));
@@ -289,12 +289,12 @@ void TLevelFlow::ShowVictory(int Won) {
 }
 
 void TLevelFlow::GameWon() {
-  LoadFinishSound("sound/finish-game.wav");
+  LoadFinishSound(data::kGameFinishedSound);
   if (!FFinishSound.empty()) F.Services.WavePlayer.PlayWaveFromMemory(FFinishSound);
   F.Services.Dialogs.ShowMessage("CONGRATULATION!\r\nYOU WON THE GAME");
   F.Services.WavePlayer.Stop();
-  LoadFinishSound("sound/finish-level.wav");
-  SetLevel(1);
+  LoadFinishSound(data::kLevelFinishedSound);
+  SetLevel(TLevelProgress::NextAfter(kLevelCount));
   Start();
 }
 

@@ -12,15 +12,16 @@
 #include <vector>
 
 #include "AudioFlow.h"
-#include "Bests.h"
-#include "Game.h"
-#include "Globals.h"
 #include "IntroLabel.h"
-#include "LevelProgress.h"
 #include "SerialStep.h"
 #include "StatusBar.h"
 #include "VictoryDialog.h"
 #include "WindowServices.h"
+#include "flow/Bests.h"
+#include "flow/LevelProgress.h"
+#include "game/DataFiles.h"
+#include "game/Game.h"
+#include "settings/Globals.h"
 
 namespace tw {
 
@@ -65,7 +66,7 @@ class TLevelFlow {
   // Asked for while a start runs, it is queued and runs once that start has finished.
   void Start();
   // A key for the board; a win continues with the completion.
-  void KeyDown(std::uint16_t& Key);
+  void KeyDown(std::uint16_t Key);
   void Undo();
   void Redo();
   // Playing with the mouse: a click walks to a cell or pushes a box next to the player; a box
@@ -80,7 +81,7 @@ class TLevelFlow {
   // game-won ending and level 1.
   void Completed();
   // The level-finished sound, read once at window creation; a missing file leaves it empty.
-  void LoadFinishSound() { LoadFinishSound("sound/finish-level.wav"); }
+  void LoadFinishSound() { LoadFinishSound(data::kLevelFinishedSound); }
 
  private:
   bool MouseMayPlay() const;

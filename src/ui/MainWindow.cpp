@@ -14,19 +14,17 @@
 #include "Appearance.h"
 #include "Application.h"
 #include "AudioFlow.h"
-#include "Errors.h"
-#include "GameFolder.h"
 #include "Icons.h"
 #include "KeyMap.h"
 #include "LevelFlow.h"
 #include "Recordings.h"
+#include "Skins.h"
+#include "game/GameFolder.h"
+#include "sharing/EmailMask.h"
+#include "support/Errors.h"
 
 namespace tw {
 namespace {
-
-const char* kEmailMask =
-    "[0-9_a-zA-Z]([0-9_a-zA-Z]*|[0-9_.a-zA-Z]*)[0-9a-zA-Z]+\\@[0-9_a-zA-Z]+([0-9_a-zA-Z]*|[0-9_.a-"
-    "zA-Z]*)[0-9_a-zA-Z]{2,}";
 
 // The window's thin frame, drawn over its edges while the ribbon draws the caption.
 class TWindowFrame : public QWidget {
@@ -60,22 +58,26 @@ QPoint WindowPlace(const QRect& Available, const QSize& Size) {
 // What the game shows, put into the window's widgets.
 class TGameViewAdapter final : public IGameView {
  public:
-  explicit TGameViewAdapter(T_frm_main& W) : FWindow(W) {}
+  TGameViewAdapter(QWidget& Window, TRibbon& Ribbon, TStatusBar& StatusBar, PlayfieldWidget& Image)
+      : FWindow(Window), FRibbon(Ribbon), FStatusBar(StatusBar), FImage(Image) {}
   void SetCaption(const std::string& Text) override {
     FWindow.setWindowTitle(QString::fromLocal8Bit(Text));
-    FWindow.Ribbon->SetCaption(FWindow.windowTitle());
+    FRibbon.SetCaption(FWindow.windowTitle());
   }
   void SetMovesCaption(const std::string& Text) override {
-    FWindow.dxStatusBar->dxmoves()->setText(QString::fromLocal8Bit(Text));
+    FStatusBar.dxmoves()->setText(QString::fromLocal8Bit(Text));
   }
   void SetPushesCaption(const std::string& Text) override {
-    FWindow.dxStatusBar->dxpushes()->setText(QString::fromLocal8Bit(Text));
+    FStatusBar.dxpushes()->setText(QString::fromLocal8Bit(Text));
   }
-  void FrameChanged() override { FWindow.Image->FrameChanged(); }
-  void InvalidateRect(const TRect& R) override { FWindow.Image->InvalidateFigureRect(R); }
+  void FrameChanged() override { FImage.FrameChanged(); }
+  void InvalidateRect(const TRect& R) override { FImage.InvalidateFigureRect(R); }
 
  private:
-  T_frm_main& FWindow;
+  QWidget& FWindow;
+  TRibbon& FRibbon;
+  TStatusBar& FStatusBar;
+  PlayfieldWidget& FImage;
 };
 
 T_frm_main::T_frm_main(const std::string& AppDir, const TComponent* Owner, TGlobals& Settings,
@@ -185,26 +187,16 @@ void T_frm_main::BuildRibbon() {
 }
 
 void T_frm_main::BuildAppearanceBar(TRibbonGroup& Group) {
-  const struct {
-    QToolButton*& Button;
-    const char* Name;
-    const char* Caption;
-    const char* Hint;
-    const char* Icon;
-  } skins[] = {{dxBlue, "dxBlue", "&Blue", "Blue", "Blue"},
-               {dxBlack, "dxBlack", "Bl&ack", "Black", "Black"},
-               {dxSilver, "dxSilver", "&Silver", "Silver", "Silver"},
-               {dxCaramel, "dxCaramel", "&Caramel", "Caramel", "Caramel"},
-               {dxLilian, "dxLilian", "&Lilian", "Lilian", "Lilian"},
-               {dxXmas, "dxXmas", "&Xmas", "Xmas", "Xmas2008Blue"}};
   auto* group = new QButtonGroup(&Group);  // pressing one releases the others
-  for (const auto& s : skins) {
-    s.Button = Group.AddLargeButton(s.Name, s.Caption, GameIcon(FAppDir, s.Icon));
-    s.Button->setToolTip(s.Hint);
-    s.Button->setCheckable(true);
-    group->addButton(s.Button);
+  for (const TSkinChoice& c : SkinChoices()) {
+    QToolButton* b = Group.AddLargeButton(c.Button.toLatin1().constData(), c.Caption,
+                                          GameIcon(FAppDir, c.Scheme));
+    b->setToolTip(c.Hint);
+    b->setCheckable(true);
+    group->addButton(b);
+    FSkinButtons.push_back(b);
   }
-  dxBlue->setChecked(true);
+  FSkinButtons.front()->setChecked(true);  // the design-time skin
   dxRibon = Group.AddLargeButton("dxRibon", "&Ribbon Form", GameIcon(FAppDir, "ribbon"));
   dxRibon->setToolTip("Ribbon Form");
   dxRibon->setCheckable(true);
@@ -271,7 +263,7 @@ void T_frm_main::BuildBoard() {
   lblIntro->move(59, 191);
   lblIntro->raise();
 
-  FView = std::make_unique<TGameViewAdapter>(*this);
+  FView = std::make_unique<TGameViewAdapter>(*this, *Ribbon, *dxStatusBar, *Image);
   TGameServices game;
   game.View = FView.get();
   game.WavePlayer = &FServices.WavePlayer;
@@ -291,14 +283,14 @@ void T_frm_main::BuildBoard() {
       *cxNick, *cxEmail, [this] { Post(&T_frm_main::act_RefreshExecute); },
       [this] { return FAppearance->Look(); }});
   FRecordings = std::make_unique<TRecordings>(
-      *FGame, FServices, *Timer_replay, [this](std::uint16_t& Key) { FormKeyDown(Key); },
+      *FGame, FServices, *Timer_replay, [this](std::uint16_t Key) { FormKeyDown(Key); },
       [this] { Post(&T_frm_main::Timer_replayTimer); });
 }
 
 void T_frm_main::WireHandlers() {
   Bind(act_Refresh, &QAction::triggered, &T_frm_main::act_RefreshExecute);
-  Bind(act_undo, &QAction::triggered, &T_frm_main::act_undoExecute);
-  Bind(act_redo, &QAction::triggered, &T_frm_main::act_redoExecute);
+  connect(act_undo, &QAction::triggered, this, [this] { Run([this] { FLevelFlow->Undo(); }); });
+  connect(act_redo, &QAction::triggered, this, [this] { Run([this] { FLevelFlow->Redo(); }); });
   Bind(act_finish, &QAction::triggered, &T_frm_main::act_finishExecute);
   Bind(act_open, &QAction::triggered, &T_frm_main::act_openExecute);
   Bind(act_Save_File, &QAction::triggered, &T_frm_main::act_Save_FileExecute);
@@ -319,20 +311,24 @@ void T_frm_main::WireHandlers() {
   Bind(timer_form, &QTimer::timeout, &T_frm_main::timer_formTimer);
   Bind(Timer_replay, &QTimer::timeout, &T_frm_main::Timer_replayTimer);
   Bind(dxStatusBar->dxLevels(), &QToolButton::clicked, &T_frm_main::act_set_focus_formExecute);
+  for (std::size_t i = 0; i < FSkinButtons.size(); ++i) {
+    const std::string scheme = SkinChoices()[i].Scheme.toStdString();
+    connect(FSkinButtons[i], &QToolButton::clicked, this,
+            [this, scheme] { Run([&] { ApplySkin(scheme); }); });
+    Bind(FSkinButtons[i], &QToolButton::clicked, &T_frm_main::act_set_focus_formExecute);
+  }
   const std::pair<QToolButton*, void (T_frm_main::*)()> clicks[] = {
-      {dxBlue, &T_frm_main::dxBlueClick},          {dxBlack, &T_frm_main::dxBlackClick},
-      {dxSilver, &T_frm_main::dxSilverClick},      {dxCaramel, &T_frm_main::dxCaramelClick},
-      {dxLilian, &T_frm_main::dxLilianClick},      {dxXmas, &T_frm_main::dxXmasClick},
-      {dxRibon, &T_frm_main::dxRibonClick},        {dxHelp, &T_frm_main::dxHelpClick},
+      {dxRibon, &T_frm_main::dxRibonClick},
+      {dxHelp, &T_frm_main::dxHelpClick},
       {dxQuentavox, &T_frm_main::dxQuentavoxClick}};
   for (const auto& [button, handler] : clicks) {
     Bind(button, &QToolButton::clicked, handler);
     Bind(button, &QToolButton::clicked, &T_frm_main::act_set_focus_formExecute);
   }
   connect(Image, &PlayfieldWidget::CellClicked, this,
-          [this](int X, int Y) { Run([=, this] { ImageCellClick(X, Y); }); });
+          [this](int X, int Y) { Run([=, this] { FLevelFlow->ClickCell(X, Y); }); });
   connect(Image, &PlayfieldWidget::BoxDropped, this, [this](int FX, int FY, int TX, int TY) {
-    Run([=, this] { ImageBoxDrop(FX, FY, TX, TY); });
+    Run([=, this] { FLevelFlow->DropBox({FX, FY}, {TX, TY}); });
   });
   Image->CanDrop = [this](TCellPos From, TCellPos To) { return FLevelFlow->CanDrop(From, To); };
   connect(act_ribbon_fold, &QAction::triggered, this,
@@ -360,7 +356,7 @@ void T_frm_main::FormCreate() {
   Run([this] { act_setSoundComboExecute(); });
   Run([this] { FAudioFlow->IntroPlay(); });
   Run([this] { FLevelFlow->LoadFinishSound(); });
-  FGame->act_load_backgroundExecute();
+  act_load_backgroundExecute();
   FGame->CreateKeeper(1, 1);
   FLevelFlow->SetLevel(1);
   cxNick->setText(QString::fromLocal8Bit(FSettings.Nick));
@@ -395,27 +391,15 @@ void T_frm_main::act_btnlevel_changeExecute(QAction* Sender) {
   FLevelFlow->ChangeLevel(Sender);
 }
 
+void T_frm_main::act_load_backgroundExecute() {
+  FGame->PaintFloor();
+}
+
 void T_frm_main::act_RefreshExecute() {
   FLevelFlow->Start();
 }
 
-void T_frm_main::ImageCellClick(int X, int Y) {
-  FLevelFlow->ClickCell(X, Y);
-}
-
-void T_frm_main::ImageBoxDrop(int FromX, int FromY, int ToX, int ToY) {
-  FLevelFlow->DropBox({FromX, FromY}, {ToX, ToY});
-}
-
-void T_frm_main::act_undoExecute() {
-  FLevelFlow->Undo();
-}
-
-void T_frm_main::act_redoExecute() {
-  FLevelFlow->Redo();
-}
-
-void T_frm_main::FormKeyDown(std::uint16_t& Key) {
+void T_frm_main::FormKeyDown(std::uint16_t Key) {
   FLevelFlow->KeyDown(Key);
 }
 
@@ -548,30 +532,6 @@ void T_frm_main::ApplySkin(const std::string& Name) {
 
 QColor T_frm_main::SkinTabColor() const {
   return FAppearance->SkinTabColor();
-}
-
-void T_frm_main::dxBlueClick() {
-  ApplySkin("Blue");
-}
-
-void T_frm_main::dxBlackClick() {
-  ApplySkin("Black");
-}
-
-void T_frm_main::dxSilverClick() {
-  ApplySkin("Silver");
-}
-
-void T_frm_main::dxCaramelClick() {
-  ApplySkin("Caramel");
-}
-
-void T_frm_main::dxLilianClick() {
-  ApplySkin("Lilian");
-}
-
-void T_frm_main::dxXmasClick() {
-  ApplySkin("Xmas2008Blue");
 }
 
 void T_frm_main::dxRibonClick() {

@@ -9,17 +9,18 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
-#include "Component.h"
-#include "Game.h"
-#include "Globals.h"
 #include "IntroLabel.h"
-#include "MusicPlayer.h"
 #include "PlayfieldWidget.h"
 #include "QtDialogs.h"
 #include "Ribbon.h"
 #include "StatusBar.h"
 #include "WindowServices.h"
+#include "game/Game.h"
+#include "services/MusicPlayer.h"
+#include "settings/Globals.h"
+#include "support/Component.h"
 
 namespace tw {
 
@@ -41,6 +42,18 @@ class T_frm_main : public QWidget, public TComponent {
              const TMainWindowServices& Services, QWidget* Parent = nullptr);
   ~T_frm_main() override;
 
+  // The board's widget: once it has painted, the player sees the game.
+  QWidget& Playfield() const { return *Image; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
+  void changeEvent(QEvent* Event) override;
+
+ private:
+  friend struct TMainWindowProbe;  // the tests' view of the state behind the window
+
   // Components, by their names.
   TRibbon* Ribbon;
   PlayfieldWidget* Image;
@@ -60,25 +73,18 @@ class T_frm_main : public QWidget, public TComponent {
   QAction* act_open;
   QAction* act_Save_File;
   QAction* act_minimize;
-  QAction* act_ribbon_fold;  // Ctrl+F1: the ribbon folds to its tab row and back
-  QAction* act_undo;         // Ctrl+Z, Backspace
-  QAction* act_redo;         // Ctrl+Y, Ctrl+Shift+Z
-  QToolButton* dxBlue;
-  QToolButton* dxBlack;
-  QToolButton* dxSilver;
-  QToolButton* dxCaramel;
-  QToolButton* dxLilian;
-  QToolButton* dxXmas;
+  QAction* act_ribbon_fold;                // Ctrl+F1: the ribbon folds to its tab row and back
+  QAction* act_undo;                       // Ctrl+Z, Backspace
+  QAction* act_redo;                       // Ctrl+Y, Ctrl+Shift+Z
+  std::vector<QToolButton*> FSkinButtons;  // made from the skin table, in its order
   QToolButton* dxRibon;
   QToolButton* dxHelp;
   QToolButton* dxQuentavox;
 
-  // Handlers, named as the actions and events they serve.
+  // Handlers, named as the actions and events they serve; each hands over to the owner of its
+  // concern.
   void act_RefreshExecute();
-  void act_undoExecute();
-  void ImageCellClick(int X, int Y);
-  void ImageBoxDrop(int FromX, int FromY, int ToX, int ToY);
-  void act_redoExecute();
+  void act_load_backgroundExecute();
   void act_finishExecute();
   void act_minimizeExecute(QObject* Sender);
   void ApplicationEventsRestore();
@@ -95,28 +101,13 @@ class T_frm_main : public QWidget, public TComponent {
   void act_Save_FileExecute();
   void act_openExecute();
   void Timer_replayTimer();
-  void FormKeyDown(std::uint16_t& Key);
+  void FormKeyDown(std::uint16_t Key);
   void FormClose();
   void ApplySkin(const std::string& Name);
   QColor SkinTabColor() const;
-  void dxBlueClick();
-  void dxBlackClick();
-  void dxSilverClick();
-  void dxCaramelClick();
-  void dxLilianClick();
-  void dxXmasClick();
   void dxRibonClick();
   void dxHelpClick();
   void dxQuentavoxClick();
-
- protected:
-  void keyPressEvent(QKeyEvent* Event) override;
-  void closeEvent(QCloseEvent* Event) override;
-  void showEvent(QShowEvent* Event) override;
-  void changeEvent(QEvent* Event) override;
-
- private:
-  friend struct TMainWindowProbe;  // the tests' view of the state behind the window
 
   void FormCreate();
   void ReportIncompleteGameFolder();

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "Game.h"
+#include "game/Game.h"
 
 namespace tw {
 

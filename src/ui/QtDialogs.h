@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "Dialogs.h"
+#include "services/Dialogs.h"
 
 namespace tw {
 

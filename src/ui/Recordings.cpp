@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "Recording.h"
+#include "flow/RecordingFile.h"
 
 namespace tw {
 namespace {
@@ -22,8 +22,7 @@ class TReplayScope {
 }  // namespace
 
 TRecordings::TRecordings(TGame& Game, TServices& Services, QTimer& ReplayTimer,
-                         std::function<void(std::uint16_t&)> KeyDown,
-                         std::function<void()> PostTick)
+                         std::function<void(std::uint16_t)> KeyDown, std::function<void()> PostTick)
     : FGame(Game),
       FServices(Services),
       FTimer(ReplayTimer),
@@ -39,7 +38,7 @@ void TRecordings::Save() {
   }
   std::string file;
   if (!FServices.Dialogs.SaveFileDialog({kRecordingSaveFilter, "wvr"}, file)) return;
-  WriteRecordingFile(file, *FGame.Moves());
+  WriteRecordingFile(file, FGame.Moves()->Bytes());
 }
 
 void TRecordings::Open() {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "Game.h"
 #include "SerialStep.h"
 #include "WindowServices.h"
+#include "game/Game.h"
 
 namespace tw {
 
@@ -20,7 +20,7 @@ class TRecordings {
   // KeyDown is the window's key handler: a replayed byte goes the way a typed key goes.
   // PostTick queues a tick for after the current event.
   TRecordings(TGame& Game, TServices& Services, QTimer& ReplayTimer,
-              std::function<void(std::uint16_t&)> KeyDown, std::function<void()> PostTick);
+              std::function<void(std::uint16_t)> KeyDown, std::function<void()> PostTick);
 
   void Save();
   void Open();
@@ -32,7 +32,7 @@ class TRecordings {
   TGame& FGame;
   TServices& FServices;
   QTimer& FTimer;
-  std::function<void(std::uint16_t&)> FKeyDown;
+  std::function<void(std::uint16_t)> FKeyDown;
   TSerialStep FTick;  // a tick that arrives during a tick waits for it
 };
 

@@ -12,7 +12,7 @@
 
 #include "CaptionDrag.h"
 #include "Skins.h"
-#include "Types.h"
+#include "board/Types.h"
 
 namespace tw {
 

@@ -34,10 +34,7 @@ std::string T_frmSendPath::TempFolder() {
 }
 
 T_frmSendPath::T_frmSendPath(QWidget* Owner, const TComponent* OwnerComponent,
-                             const std::string& Caption, const std::string& LevelText,
-                             const std::string& MovesText, const std::string& Nick,
-                             const std::string& Email, const TMemoryStream& Recording,
-                             TSendPathContext Context)
+                             const std::string& Caption, TSharedPath Path, TSendPathContext Context)
     : QDialog(Owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       TComponent("T_frmSendPath", "_frmSendPath", OwnerComponent) {
   setObjectName("_frmSendPath");
@@ -74,14 +71,7 @@ T_frmSendPath::T_frmSendPath(QWidget* Owner, const TComponent* OwnerComponent,
   cxPB->setValue(0);
   QCoreApplication::processEvents();
   Timer->start();
-  TSendPathJob job{LevelText,
-                   MovesText,
-                   Nick,
-                   Email,
-                   TempFolder(),
-                   Recording.Bytes(),
-                   Context.ShareUrl,
-                   Context.ConnectTimeoutMs,
+  TSendPathJob job{std::move(Path), TempFolder(), Context.ShareUrl, Context.ConnectTimeoutMs,
                    Context.TimeoutMs};
   // The end is connected before the worker starts, and never reaches a dialog that has gone.
   QPointer<T_frmSendPath> self(this);

@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "Component.h"
-#include "HttpClient.h"
-#include "MemoryStream.h"
 #include "ModalRunner.h"
 #include "SendPath.h"
+#include "services/HttpClient.h"
+#include "sharing/SharedPath.h"
+#include "support/Component.h"
 
 namespace tw {
 
@@ -34,8 +34,7 @@ class T_frmSendPath : public QDialog, public TComponent {
   Q_OBJECT
  public:
   T_frmSendPath(QWidget* Owner, const TComponent* OwnerComponent, const std::string& Caption,
-                const std::string& LevelText, const std::string& MovesText, const std::string& Nick,
-                const std::string& Email, const TMemoryStream& Recording, TSendPathContext Context);
+                TSharedPath Path, TSendPathContext Context);
   ~T_frmSendPath() override;
 
   // Components, by their names.

@@ -62,6 +62,15 @@ class TSkinLibrary {
   std::vector<TSkin> FSkins;
 };
 
+// A skin the Appearance group offers: its button, and the skin a click on it applies (whose
+// name is also its icon's).
+struct TSkinChoice {
+  QString Button, Caption, Hint, Scheme;
+  QColor Icon;  // the colour its icon is drawn in
+};
+// In the order the buttons stand.
+const std::vector<TSkinChoice>& SkinChoices();
+
 // A widget's text colour (its WindowText), the rest of its palette kept.
 void SetTextColour(QWidget& W, const QColor& C);
 

@@ -9,10 +9,10 @@
 
 #include "Application.h"
 #include "CaptionDrag.h"
-#include "Errors.h"
 #include "Icons.h"
-#include "Recording.h"
 #include "SendPathDialog.h"
+#include "flow/RecordingFile.h"
+#include "support/Errors.h"
 
 namespace tw {
 
@@ -115,17 +115,10 @@ class TVictoryCaption : public QWidget {
 };
 
 T_frmVictory::T_frmVictory(QWidget* Owner, const TComponent* OwnerComponent,
-                           const std::string& Caption, const std::string& LevelText,
-                           const std::string& MovesText, const std::string& Nick,
-                           const std::string& Email, const TMemoryStream& Recording,
-                           TVictoryServices Services)
+                           const std::string& Caption, TSharedPath Path, TVictoryServices Services)
     : QDialog(Owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       TComponent("T_frmVictory", "_frmVictory", OwnerComponent),
-      FRecording(Recording),
-      FLevelText(LevelText),
-      FMovesText(MovesText),
-      FNick(Nick),
-      FEmail(Email),
+      FPath(std::move(Path)),
       FServices(Services) {
   setObjectName("_frmVictory");
   setWindowTitle(QString::fromLocal8Bit(Caption));
@@ -157,8 +150,8 @@ T_frmVictory::T_frmVictory(QWidget* Owner, const TComponent* OwnerComponent,
   Label1 = NewLabel(cxpanBase, "Label1", "THIS LEVEL", Font("Tahoma", 22, true));
   Label1->setGeometry(kTextLeft, 100, 290, 30);
   lblResult = NewLabel(cxpanBase, "lblResult",
-                       "level " + QString::fromLocal8Bit(LevelText) + " in " +
-                           QString::fromLocal8Bit(MovesText) + " moves",
+                       "level " + QString::fromLocal8Bit(FPath.LevelText()) + " in " +
+                           QString::fromLocal8Bit(FPath.MovesText()) + " moves",
                        Font("Tahoma", 12, false));
   lblResult->setGeometry(kTextLeft, 134, 290, 18);
   lblpassword = NewLabel(cxpanBase, "lblpassword", "Password: ", Font("Tahoma", 13, true));
@@ -268,9 +261,8 @@ void T_frmVictory::cxOKClick() {
 void T_frmVictory::ShareMyPath() {
   std::unique_ptr<T_frmSendPath> sending;
   try {
-    sending =
-        std::make_unique<T_frmSendPath>(this, this, kSendPathCaption, FLevelText, FMovesText, FNick,
-                                        FEmail, FRecording, TSendPathContext{FServices.Http});
+    sending = std::make_unique<T_frmSendPath>(this, this, kSendPathCaption, FPath,
+                                              TSendPathContext{FServices.Http});
     sending->ShowModal(FServices.Modal);
   } catch (const std::exception& e) {
     // The player hears of a failed delivery only here; without a dialog, its own error.
@@ -281,7 +273,7 @@ void T_frmVictory::ShareMyPath() {
 void T_frmVictory::SaveMyPath() {
   std::string file;
   if (!FServices.Dialogs.SaveFileDialog({kWinnerSaveFilter, "wvr"}, file)) return;
-  WriteRecordingFile(file, FRecording);
+  WriteRecordingFile(file, FPath.Recording);
 }
 
 }  // namespace tw

@@ -10,14 +10,14 @@
 #include <QPushButton>
 #include <string>
 
-#include "Component.h"
-#include "Dialogs.h"
-#include "ExceptionHandler.h"
-#include "Globals.h"
-#include "HttpClient.h"
-#include "MemoryStream.h"
 #include "ModalRunner.h"
 #include "Skins.h"
+#include "services/Dialogs.h"
+#include "services/ExceptionHandler.h"
+#include "services/HttpClient.h"
+#include "settings/Globals.h"
+#include "sharing/SharedPath.h"
+#include "support/Component.h"
 
 namespace tw {
 
@@ -50,11 +50,9 @@ class TVictoryCaption;
 class T_frmVictory : public QDialog, public TComponent {
   Q_OBJECT
  public:
-  // The owner, the caption, the texts of the won level and its move count, the nick, the
-  // e-mail address, and the recording (a reference to the main window's, not owned).
+  // The owner, the caption, and the won level's result with its recording.
   T_frmVictory(QWidget* Owner, const TComponent* OwnerComponent, const std::string& Caption,
-               const std::string& LevelText, const std::string& MovesText, const std::string& Nick,
-               const std::string& Email, const TMemoryStream& Recording, TVictoryServices Services);
+               TSharedPath Path, TVictoryServices Services);
 
   // Components, by their names.
   TVictoryCaption* Ribbon;
@@ -83,8 +81,8 @@ class T_frmVictory : public QDialog, public TComponent {
   void ShowBest(const std::string& MovesText);
   void CopyLook(const TVictoryLook& Look);
 
-  const std::string& LevelText() const { return FLevelText; }
-  const std::string& MovesText() const { return FMovesText; }
+  std::string LevelText() const { return FPath.LevelText(); }
+  std::string MovesText() const { return FPath.MovesText(); }
 
  protected:
   void showEvent(QShowEvent* Event) override;
@@ -94,11 +92,7 @@ class T_frmVictory : public QDialog, public TComponent {
   void TakeColours();
   void SaveMyPath();
 
-  const TMemoryStream& FRecording;
-  std::string FLevelText;
-  std::string FMovesText;
-  std::string FNick;
-  std::string FEmail;
+  TSharedPath FPath;
   TVictoryServices FServices;
   const TSkin* FSkin = &TSkinLibrary::Instance().Default();
 };

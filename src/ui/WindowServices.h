@@ -6,15 +6,15 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "AudioMixer.h"
-#include "Clock.h"
-#include "Dialogs.h"
-#include "ExceptionHandler.h"
-#include "HttpClient.h"
 #include "ModalRunner.h"
-#include "MusicPlayer.h"
-#include "Shell.h"
-#include "WavePlayer.h"
+#include "services/AudioMixer.h"
+#include "services/Clock.h"
+#include "services/Dialogs.h"
+#include "services/ExceptionHandler.h"
+#include "services/HttpClient.h"
+#include "services/MusicPlayer.h"
+#include "services/Shell.h"
+#include "services/WavePlayer.h"
 
 namespace tw {
 

@@ -12,11 +12,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "Errors.h"
 #include "Fakes.h"
-#include "Globals.h"
 #include "Program.h"
 #include "TestUtil.h"
+#include "settings/Globals.h"
+#include "support/Errors.h"
 
 using namespace tw;
 

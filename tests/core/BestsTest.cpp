@@ -1,8 +1,8 @@
 // The player's bests: the file's reader and writer, and which result counts as better.
 #include <gtest/gtest.h>
 
-#include "Bests.h"
 #include "TestUtil.h"
+#include "flow/Bests.h"
 
 using namespace tw;
 

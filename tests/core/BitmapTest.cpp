@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Bitmap.h"
 #include "TestUtil.h"
+#include "game/Bitmap.h"
 
 using namespace tw;
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "Errors.h"
-#include "FrameBuffer.h"
 #include "TestUtil.h"
+#include "game/FrameBuffer.h"
+#include "support/Errors.h"
 
 using namespace tw;
 using tw::test::MakeBitmap24;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Fakes.h"
-#include "Game.h"
 #include "TestUtil.h"
+#include "game/Game.h"
 
 namespace tw::test {
 
@@ -28,7 +28,7 @@ class GameFixture {
     Handler.Shared = &Log;
     TGameServices s{&View, &Player, &Handler, &Dialogs, &Sender};
     Game = std::make_unique<TGame>(Folder.Dir(), s);
-    Game->act_load_backgroundExecute();
+    Game->PaintFloor();
     Game->CreateKeeper();
   }
 
@@ -60,7 +60,7 @@ class GameFixture {
   // Feeds keys; returns the result of the last one.
   TKeyResult Keys(std::initializer_list<std::uint16_t> Keys) {
     TKeyResult r;
-    for (std::uint16_t k : Keys) r = Game->FormKeyDown(k);
+    for (std::uint16_t k : Keys) r = Game->PlayKey(k);
     return r;
   }
 

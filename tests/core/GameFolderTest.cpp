@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "GameFixture.h"
-#include "GameFolder.h"
-#include "Recording.h"
+#include "flow/RecordingFile.h"
+#include "game/GameFolder.h"
 
 using namespace tw;
 using tw::test::GameFixture;

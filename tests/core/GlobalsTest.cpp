@@ -11,11 +11,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "Errors.h"
 #include "Fakes.h"
-#include "Globals.h"
-#include "ProfileFile.h"
 #include "TestUtil.h"
+#include "settings/Globals.h"
+#include "settings/ProfileFile.h"
+#include "support/Errors.h"
 
 using namespace tw;
 using tw::test::TempDir;

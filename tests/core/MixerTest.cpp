@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "MixerState.h"
+#include "audio/MixerState.h"
 
 using namespace tw;
 

@@ -1,8 +1,8 @@
 // The searches behind the mouse: walking to a cell, and taking a box to a cell.
 #include <gtest/gtest.h>
 
-#include "MapText.h"
-#include "Paths.h"
+#include "board/MapText.h"
+#include "board/Paths.h"
 
 using namespace tw;
 

@@ -3,11 +3,11 @@
 
 #include <filesystem>
 
-#include "Errors.h"
-#include "FileUtil.h"
-#include "IntText.h"
-#include "ProfileFile.h"
 #include "TestUtil.h"
+#include "settings/IntText.h"
+#include "settings/ProfileFile.h"
+#include "support/Errors.h"
+#include "support/FileUtil.h"
 
 using namespace tw;
 

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "GameFixture.h"
-#include "MapText.h"
+#include "board/MapText.h"
 
 using namespace tw;
 using tw::test::GameFixture;
@@ -106,7 +106,7 @@ TEST(Undo, AnyMovesAndUndosLeaveTheBoardTheRecordingGives) {
       const unsigned pick = random() % 10;
       if (pick < 6) {
         std::uint16_t key = std::uint16_t(L + random() % 4);
-        if (f.Game->FormKeyDown(key).Won) break;
+        if (f.Game->PlayKey(key).Won) break;
       } else if (pick < 9) {
         f.Game->Undo();
       } else {

@@ -3,10 +3,10 @@
 
 #include <set>
 
-#include "Bitmap.h"
-#include "FileUtil.h"
-#include "MediaFiles.h"
-#include "Types.h"
+#include "board/Types.h"
+#include "game/Bitmap.h"
+#include "game/MediaFiles.h"
+#include "support/FileUtil.h"
 
 using namespace tw;
 

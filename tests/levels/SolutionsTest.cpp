@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "FileUtil.h"
 #include "LevelFile.h"
-#include "Types.h"
+#include "board/Types.h"
+#include "support/FileUtil.h"
 
 using namespace tw;
 

@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "AudioSystem.h"
-#include "MixerState.h"
 #include "PostQueue.h"
 #include "TestUtil.h"
+#include "audio/MixerState.h"
 
 using namespace tw;
 using namespace std::chrono_literals;

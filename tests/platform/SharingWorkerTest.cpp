@@ -6,10 +6,10 @@
 
 #include "CurlHttpClient.h"
 #include "LoopbackServer.h"
-#include "PathProtocol.h"
 #include "PostQueue.h"
 #include "SendPath.h"
 #include "TestUtil.h"
+#include "sharing/PathProtocol.h"
 
 using namespace tw;
 using namespace std::chrono_literals;
@@ -30,7 +30,7 @@ struct Worker {
 };
 
 TSendPathJob Job(const test::TempDir& Dir, const std::string& Url) {
-  return {"003", "000045", "Ann Lee", "", Dir.Dir(), {37, 38, 39, 40, 67}, Url, 2000, 5000};
+  return {{3, 45, "Ann Lee", "", {37, 38, 39, 40, 67}}, Dir.Dir(), Url, 2000, 5000};
 }
 
 TEST(SharingWorker, TheVerdictRequestIsExactAndARefusalGivesNoResults) {
@@ -83,7 +83,7 @@ TEST(SharingWorker, AnAcceptedVerdictUploadsTheRecordingAsMultipartData) {
   // The same move count again: the file is replaced.
   Worker again;
   TSendPathJob job = Job(dir, server.Url("/share"));
-  job.Recording = {40, 40};
+  job.Path.Recording = {40, 40};
   auto second = again.Send(job);
   ASSERT_TRUE(again.Wait());
   EXPECT_EQ(second->StatusMessage(), "Again");

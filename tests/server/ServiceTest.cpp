@@ -14,11 +14,11 @@
 #include <thread>
 
 #include "CurlHttpClient.h"
-#include "PathProtocol.h"
 #include "PostQueue.h"
 #include "SendPath.h"
 #include "ShareServer.h"
 #include "TestUtil.h"
+#include "sharing/PathProtocol.h"
 
 using namespace tw;
 using namespace tw::server;
@@ -119,10 +119,10 @@ struct GameWorker {
   TCurlHttpClient Http;
   test::TQueue Queue;
   bool Ended = false;
-  std::string Run(const test::TempDir& Dir, const std::string& Url, const std::string& Level,
-                  const std::string& Moves, const std::vector<std::uint8_t>& Recording) {
+  std::string Run(const test::TempDir& Dir, const std::string& Url, int Level, int Moves,
+                  const std::vector<std::uint8_t>& Recording) {
     auto send = TSendPath::Create(
-        {Level, Moves, "Ann <Lee>", "ann@example.org", Dir.Dir(), Recording, Url, 2000, 10000},
+        {{Level, Moves, "Ann <Lee>", "ann@example.org", Recording}, Dir.Dir(), Url, 2000, 10000},
         Http, Queue.Poster(), [this] { Ended = true; });
     EXPECT_TRUE(Queue.RunUntil([&] { return Ended; }, 30s));
     return send->StatusMessage();
@@ -134,9 +134,8 @@ TEST_F(Service, TheGamesWorkerSharesWinningPathsThatThePageAndTheApiShow) {
   for (int level : {1, 2, 21}) {
     const auto path = Solution(level);
     game.Ended = false;
-    EXPECT_EQ(
-        game.Run(Dir, Public + "/share", ZeroPad(level, 3), ZeroPad(int(path.size()), 6), path),
-        "Thank you for sharing level " + ZeroPad(level, 3) + "!");
+    EXPECT_EQ(game.Run(Dir, Public + "/share", level, int(path.size()), path),
+              "Thank you for sharing level " + ZeroPad(level, 3) + "!");
   }
   EXPECT_EQ(Store->CountResults(), 3);
   const auto best = Store->Best(2, 1);
@@ -162,9 +161,9 @@ TEST_F(Service, TheGamesWorkerSharingAnUnfairPathStoresNothing) {
   std::vector<std::uint8_t> withC(path.begin(), path.end() - 1);
   withC.push_back(67);
   // The upload's answer is not the game's business: the verdict's text stays its status.
-  game.Run(Dir, Public + "/share", "001", ZeroPad(int(withC.size()), 6), withC);
+  game.Run(Dir, Public + "/share", 1, int(withC.size()), withC);
   game.Ended = false;
-  game.Run(Dir, Public + "/share", "001", ZeroPad(int(path.size()) + 1, 6), path);
+  game.Run(Dir, Public + "/share", 1, int(path.size()) + 1, path);
   EXPECT_EQ(Store->CountResults(), 0);
   const auto log = LogWith(" 422 ", 2);
   EXPECT_EQ(std::count_if(log.begin(), log.end(),

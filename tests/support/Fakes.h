@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "Clock.h"
-#include "Dialogs.h"
-#include "ExceptionHandler.h"
-#include "Game.h"
-#include "MixerState.h"
-#include "MusicPlayer.h"
-#include "Shell.h"
-#include "WavePlayer.h"
+#include "audio/MixerState.h"
+#include "game/Game.h"
+#include "services/Clock.h"
+#include "services/Dialogs.h"
+#include "services/ExceptionHandler.h"
+#include "services/MusicPlayer.h"
+#include "services/Shell.h"
+#include "services/WavePlayer.h"
 
 namespace tw::test {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Bitmap.h"
+#include "game/Bitmap.h"
 
 namespace tw::test {
 

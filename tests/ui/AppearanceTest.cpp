@@ -111,7 +111,7 @@ TEST(Skins, AWindowGoesInsideTheAvailableArea) {
 class Appearance : public test::WindowFixture {
  protected:
   QToolButton* Button(const char* Name) { return W->findChild<QToolButton*>(Name); }
-  QString Scheme() { return W->Ribbon->ColorScheme(); }
+  QString Scheme() { return Ribbon()->ColorScheme(); }
 };
 
 TEST_F(Appearance, TheSkinButtonsAreOneGroupAfterWhichComesTheRibbonForm) {
@@ -136,14 +136,14 @@ TEST_F(Appearance, TheSkinButtonsAreOneGroupAfterWhichComesTheRibbonForm) {
     // The controls and the status bar take the skin too.
     QCoreApplication::processEvents();  // a new palette reaches the widgets through the loop
     const TSkinColours& c = TSkinLibrary::Instance().Find(scheme)->Colours();
-    EXPECT_EQ(W->cxNick->palette().color(QPalette::Base), c.Base);
-    const QColor status = W->dxStatusBar->grab().toImage().pixelColor(500, kStatusBarHeight - 1);
+    EXPECT_EQ(cxNick()->palette().color(QPalette::Base), c.Base);
+    const QColor status = dxStatusBar()->grab().toImage().pixelColor(500, kStatusBarHeight - 1);
     EXPECT_LE(std::abs(status.red() - c.StatusBottom.red()) +
                   std::abs(status.green() - c.StatusBottom.green()) +
                   std::abs(status.blue() - c.StatusBottom.blue()),
               12)
         << scheme;
-    EXPECT_EQ(W->dxQuentavox->palette().color(QPalette::ButtonText), c.Link);
+    EXPECT_EQ(dxQuentavox()->palette().color(QPalette::ButtonText), c.Link);
   }
 }
 
@@ -171,13 +171,13 @@ TEST_F(Appearance, AnUnknownRememberedNameChangesNothingAndIsKept) {
 TEST_F(Appearance, TheRibbonFormButtonSwitchesTheFrameAndIsNotRemembered) {
   auto frameless = [&] { return bool(W->windowFlags() & Qt::FramelessWindowHint); };
   EXPECT_TRUE(frameless());
-  EXPECT_TRUE(W->Ribbon->SupportNonClientDrawing());
-  EXPECT_TRUE(W->Ribbon->findChild<QToolButton*>("RibbonClose")->isVisibleTo(W.get()));
+  EXPECT_TRUE(Ribbon()->SupportNonClientDrawing());
+  EXPECT_TRUE(Ribbon()->findChild<QToolButton*>("RibbonClose")->isVisibleTo(W.get()));
   QTest::mouseClick(Button("dxRibon"), Qt::LeftButton);
   EXPECT_FALSE(frameless());
   EXPECT_TRUE(Button("dxRibon")->isChecked());
   EXPECT_TRUE(W->isVisible()) << "the window comes back with the system's frame";
-  EXPECT_FALSE(W->Ribbon->findChild<QToolButton*>("RibbonClose")->isVisibleTo(W.get()));
+  EXPECT_FALSE(Ribbon()->findChild<QToolButton*>("RibbonClose")->isVisibleTo(W.get()));
   QTest::mouseClick(Button("dxRibon"), Qt::LeftButton);
   EXPECT_TRUE(frameless());
   EXPECT_FALSE(Button("dxRibon")->isChecked());
@@ -191,7 +191,7 @@ TEST_F(Appearance, TheVictoryDialogTakesTheSchemeTheFrameAndTheTabColour) {
   for (const auto& [name, scheme] : kSkinButtons) {
     QTest::mouseClick(Button(name), Qt::LeftButton);
     const QImage* pane = TSkinLibrary::Instance().Find(scheme)->Element("PageControl", "TabPane");
-    EXPECT_EQ(W->SkinTabColor(), pane->pixelColor(10, 10)) << scheme;
+    EXPECT_EQ(TMainWindowProbe::SkinTabColor(*W), pane->pixelColor(10, 10)) << scheme;
   }
   QTest::mouseClick(Button("dxCaramel"), Qt::LeftButton);
   QTest::mouseClick(Button("dxRibon"), Qt::LeftButton);
@@ -204,20 +204,20 @@ TEST_F(Appearance, TheVictoryDialogTakesTheSchemeTheFrameAndTheTabColour) {
   W->setFocus();
   Key(Qt::Key_F5);
   Key(Qt::Key_Right);
-  EXPECT_EQ(seen, "Caramel " + W->SkinTabColor().name().toStdString() + " framed");
+  EXPECT_EQ(seen, "Caramel " + TMainWindowProbe::SkinTabColor(*W).name().toStdString() + " framed");
 }
 
 TEST_F(Appearance, HelpAndTheLinkOpenTheHelpPage) {
   QTest::mouseClick(Button("dxHelp"), Qt::LeftButton);
-  QTest::mouseClick(W->dxQuentavox, Qt::LeftButton);
+  QTest::mouseClick(dxQuentavox(), Qt::LeftButton);
   const std::string page =
       QUrl::fromLocalFile(QString::fromStdString(Folder.File("help/index.html")))
           .toString()
           .toStdString();
   EXPECT_EQ(Shell.Opened, (std::vector<std::string>{page, page}));
-  EXPECT_EQ(W->dxQuentavox->text(), kHelpLinkCaption);
-  EXPECT_EQ(W->dxQuentavox->width(), 240);
-  EXPECT_TRUE(W->dxQuentavox->font().underline());
+  EXPECT_EQ(dxQuentavox()->text(), kHelpLinkCaption);
+  EXPECT_EQ(dxQuentavox()->width(), 240);
+  EXPECT_TRUE(dxQuentavox()->font().underline());
   Shell.Accept = false;  // no browser: nothing is said
   QTest::mouseClick(Button("dxHelp"), Qt::LeftButton);
   EXPECT_TRUE(Dialogs.Log.empty());
@@ -295,19 +295,19 @@ class SmallScreen : public test::WindowFixture {
 };
 
 TEST_F(SmallScreen, TheRibbonStartsFoldedAndTheWindowFitsTheScreen) {
-  EXPECT_TRUE(W->Ribbon->Minimized());
-  EXPECT_EQ(W->Ribbon->height(), 49);
-  EXPECT_EQ(W->Image->pos(), QPoint(0, 49));
-  EXPECT_EQ(W->dxStatusBar->geometry().bottom() + 1, W->height());
+  EXPECT_TRUE(Ribbon()->Minimized());
+  EXPECT_EQ(Ribbon()->height(), 49);
+  EXPECT_EQ(Image()->pos(), QPoint(0, 49));
+  EXPECT_EQ(dxStatusBar()->geometry().bottom() + 1, W->height());
   EXPECT_TRUE(Screen.Area.contains(W->geometry())) << "caption and status bar on the screen";
 }
 
 TEST_F(SmallScreen, FoldingMovesTheBoardWithItsFiguresAndTheTabShowsTheGroups) {
-  W->Ribbon->SetMinimized(false);
+  Ribbon()->SetMinimized(false);
   Key(Qt::Key_F5);
-  const QImage board = W->Image->grab().toImage();
+  const QImage board = Image()->grab().toImage();
   QTest::keyClick(W.get(), Qt::Key_F1, Qt::ControlModifier);
-  ASSERT_TRUE(W->Ribbon->Minimized());
+  ASSERT_TRUE(Ribbon()->Minimized());
   EXPECT_EQ(W->height(), 49 + 640 + 28);
   // Inside the window's one-pixel frame.
   EXPECT_EQ(W->grab().toImage().copy(1, 49, 1022, 639).convertToFormat(board.format()),
@@ -317,19 +317,19 @@ TEST_F(SmallScreen, FoldingMovesTheBoardWithItsFiguresAndTheTabShowsTheGroups) {
   EXPECT_EQ(G().MoveCount(), 1) << "the keys still play";
 
   // A click on the folded tab shows the groups over the board, which stays where it is.
-  QWidget* tab = W->Ribbon->findChild<QWidget*>("RibbonTab1");
+  QWidget* tab = Ribbon()->findChild<QWidget*>("RibbonTab1");
   QTest::mouseClick(tab, Qt::LeftButton);
-  EXPECT_EQ(W->Ribbon->height(), 147);
+  EXPECT_EQ(Ribbon()->height(), 147);
   EXPECT_TRUE(W->findChild<QWidget*>("SoundBar")->isVisible());
-  EXPECT_EQ(W->Image->pos(), QPoint(0, 49));
-  QTest::mouseClick(W->Image, Qt::LeftButton);
-  EXPECT_EQ(W->Ribbon->height(), 49) << "a click elsewhere folds them again";
+  EXPECT_EQ(Image()->pos(), QPoint(0, 49));
+  QTest::mouseClick(Image(), Qt::LeftButton);
+  EXPECT_EQ(Ribbon()->height(), 49) << "a click elsewhere folds them again";
 
   QTest::mouseDClick(tab, Qt::LeftButton);
-  EXPECT_FALSE(W->Ribbon->Minimized());
-  EXPECT_EQ(W->Image->pos(), QPoint(0, 147));
-  QTest::mouseClick(W->Ribbon->findChild<QToolButton*>("RibbonFold"), Qt::LeftButton);
-  EXPECT_TRUE(W->Ribbon->Minimized());
+  EXPECT_FALSE(Ribbon()->Minimized());
+  EXPECT_EQ(Image()->pos(), QPoint(0, 147));
+  QTest::mouseClick(Ribbon()->findChild<QToolButton*>("RibbonFold"), Qt::LeftButton);
+  EXPECT_TRUE(Ribbon()->Minimized());
 }
 
 }  // namespace

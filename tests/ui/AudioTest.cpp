@@ -68,7 +68,7 @@ TEST_F(Audio, AMissingPieceIsToldOnceAndTheLevelStartsAnyway) {
 TEST_F(Audio, EscAndTheMinimiseButtonPauseAndRestoreResumes) {
   Key(Qt::Key_F5);
   Music.Calls.clear();
-  W->act_minimize->trigger();  // Esc
+  act_minimize()->trigger();  // Esc
   EXPECT_TRUE(W->isMinimized());
   EXPECT_EQ(Music.Calls, std::vector<std::string>{"pause"})
       << "paused once, not again by the event";
@@ -82,40 +82,40 @@ TEST_F(Audio, EscAndTheMinimiseButtonPauseAndRestoreResumes) {
 }
 
 TEST_F(Audio, TheDeviceSetupShowsTheLinesAndSetsTheirVolumes) {
-  EXPECT_EQ(W->cb_Sound->count(), 2);
-  EXPECT_EQ(W->cb_Sound->itemText(0), "Wave");
-  EXPECT_EQ(W->cb_music->itemText(1), "SW Synth");
+  EXPECT_EQ(cb_Sound()->count(), 2);
+  EXPECT_EQ(cb_Sound()->itemText(0), "Wave");
+  EXPECT_EQ(cb_music()->itemText(1), "SW Synth");
   // A first run (empty names in app.ini): the defaults, each line's volume written to both
   // channels and unmuted, and remembered.
-  EXPECT_EQ(W->cb_Sound->currentText(), "Wave");
-  EXPECT_EQ(W->cb_music->currentText(), "SW Synth");
+  EXPECT_EQ(cb_Sound()->currentText(), "Wave");
+  EXPECT_EQ(cb_music()->currentText(), "SW Synth");
   EXPECT_EQ(Mixer.Calls, (std::vector<std::string>{"set 0 49151 49151 0", "set 1 49151 49151 0"}));
   EXPECT_EQ(Settings->WavDevice, "Wave");
   EXPECT_EQ(Settings->MidiVolume, 49151);
-  EXPECT_EQ(W->cxWavControl->maximum(), 65535);
-  EXPECT_EQ(W->cxWavControl->tickInterval(), 6000);
+  EXPECT_EQ(cxWavControl()->maximum(), 65535);
+  EXPECT_EQ(cxWavControl()->tickInterval(), 6000);
 
   // Moving a track bar sets both channels of its line at once; the remembered volume stays.
   Mixer.Calls.clear();
-  W->cxWavControl->setValue(1000);
+  cxWavControl()->setValue(1000);
   EXPECT_EQ(Mixer.Calls, std::vector<std::string>{"set 0 1000 1000 0"});
   EXPECT_EQ(Settings->WavVolume, 49151);
 
   // Choosing a line moves the track bar to its volume and unmutes it.
   Mixer.State.SetVolume(kSynthLine, 300, 700, 1);
   Mixer.Calls.clear();
-  W->cb_Sound->setCurrentIndex(1);
-  EXPECT_EQ(W->cxWavControl->value(), 300);
+  cb_Sound()->setCurrentIndex(1);
+  EXPECT_EQ(cxWavControl()->value(), 300);
   EXPECT_EQ(Mixer.Calls, std::vector<std::string>{"set 1 300 300 0"});
   EXPECT_EQ(Settings->WavDevice, "SW Synth");
   EXPECT_EQ(Settings->WavVolume, 300);
 
   // A typed name that is no line addresses the master line.
   Mixer.Calls.clear();
-  W->cb_music->setEditText("Speakers");
+  cb_music()->setEditText("Speakers");
   EXPECT_EQ(Settings->MidiDevice, "Speakers");
-  EXPECT_EQ(W->cxSWSynth->value(), 49151);
-  W->cxSWSynth->setValue(2000);
+  EXPECT_EQ(cxSWSynth()->value(), 49151);
+  cxSWSynth()->setValue(2000);
   EXPECT_EQ(Mixer.Calls.back(), "set -1 2000 2000 0");
 }
 
@@ -125,13 +125,13 @@ TEST_F(Audio, ARememberedLineTheMixerLacksShowsTheFallbackAndNoMixerDisablesAll)
   Settings->MidiDevice = "Gone Synth";
   Settings.reset();
   Open();
-  EXPECT_EQ(W->cb_music->currentText(), "SW Synth");
+  EXPECT_EQ(cb_music()->currentText(), "SW Synth");
   Close();
   Mixer.Names.clear();  // no mixer device at all
   Open();
-  EXPECT_EQ(W->cb_Sound->count(), 0);
-  EXPECT_FALSE(W->cb_Sound->isEnabled());
-  EXPECT_FALSE(W->cxSWSynth->isEnabled());
+  EXPECT_EQ(cb_Sound()->count(), 0);
+  EXPECT_FALSE(cb_Sound()->isEnabled());
+  EXPECT_FALSE(cxSWSynth()->isEnabled());
 }
 
 }  // namespace

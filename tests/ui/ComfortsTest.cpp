@@ -5,9 +5,9 @@
 #include <QMenu>
 #include <QTest>
 
-#include "Bests.h"
 #include "LevelFlow.h"
 #include "WindowFixture.h"
+#include "flow/Bests.h"
 
 using namespace tw;
 
@@ -15,7 +15,7 @@ namespace {
 
 class Comforts : public test::WindowFixture {
  protected:
-  std::string Pushes() { return W->dxStatusBar->dxpushes()->text().toStdString(); }
+  std::string Pushes() { return dxStatusBar()->dxpushes()->text().toStdString(); }
   void KeyMod(Qt::Key K, Qt::KeyboardModifiers M) { QTest::keyClick(W.get(), K, M); }
   std::string Recorded() {
     std::string s;
@@ -100,10 +100,10 @@ TEST_F(Comforts, ABoxOnACellWhereItIsLostWearsAMark) {
   Folder.Write("map/01.map", "1111111\n1000001\n1320041\n1000001\n1111111\n");
   Key(Qt::Key_F5);
   Key(Qt::Key_Right);
-  const QColor mark = W->Image->palette().color(QPalette::Active, QPalette::Highlight);
+  const QColor mark = Image()->palette().color(QPalette::Active, QPalette::Highlight);
   auto badge = [&] {  // the middle of the badge in the box's top right corner
     const QPoint box(G().Boxes()[0]->PosX() * 32, G().Boxes()[0]->PosY() * 32);
-    return W->Image->grab().toImage().pixelColor(box + QPoint(32 - 10, 6));
+    return Image()->grab().toImage().pixelColor(box + QPoint(32 - 10, 6));
   };
   EXPECT_NE(badge(), mark) << "a box that can still reach its target";
   for (Qt::Key k : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Up}) Key(k);  // up against the wall
@@ -125,39 +125,39 @@ class Mouse : public Comforts {
 };
 
 TEST_F(Mouse, AClickWalksTheShortestPathStepByStepAndAKeyStopsIt) {
-  QTest::mouseClick(W->Image, Qt::LeftButton, {}, At(5, 1));
+  QTest::mouseClick(Image(), Qt::LeftButton, {}, At(5, 1));
   EXPECT_EQ(G().MoveCount(), 1) << "the first step at once";
   EXPECT_TRUE(TMainWindowProbe::Flow(*W).Walking());
   ASSERT_TRUE(WaitForMoves(4));
   EXPECT_EQ(Recorded(), "RRRR");
   EXPECT_FALSE(TMainWindowProbe::Flow(*W).Walking());
 
-  QTest::mouseClick(W->Image, Qt::LeftButton, {}, At(1, 3));  // far: six steps
+  QTest::mouseClick(Image(), Qt::LeftButton, {}, At(1, 3));  // far: six steps
   QTest::keyClick(W.get(), Qt::Key_Shift);
   EXPECT_FALSE(TMainWindowProbe::Flow(*W).Walking()) << "any key stops the walk";
   EXPECT_EQ(G().MoveCount(), 5);
-  QTest::mouseClick(W->Image, Qt::LeftButton, {}, At(0, 0));  // a wall: nothing
+  QTest::mouseClick(Image(), Qt::LeftButton, {}, At(0, 0));  // a wall: nothing
   EXPECT_EQ(G().MoveCount(), 5);
 }
 
 TEST_F(Mouse, AClickOnABoxNextToThePlayerPushesIt) {
-  QTest::mouseClick(W->Image, Qt::LeftButton, {}, At(3, 2));
+  QTest::mouseClick(Image(), Qt::LeftButton, {}, At(3, 2));
   ASSERT_TRUE(WaitForMoves(3));  // R R D: now left of the box
-  QTest::mouseClick(W->Image, Qt::LeftButton, {}, At(4, 2));
+  QTest::mouseClick(Image(), Qt::LeftButton, {}, At(4, 2));
   EXPECT_EQ(G().PushCount(), 1);
   EXPECT_EQ(G().Board().Boxes()[0].X, 5);
-  QTest::mouseClick(W->Image, Qt::LeftButton, {}, At(5, 2));  // not next to the player now
+  QTest::mouseClick(Image(), Qt::LeftButton, {}, At(5, 2));  // not next to the player now
   EXPECT_EQ(G().PushCount(), 1);
 }
 
 TEST_F(Mouse, DraggingABoxOntoItsTargetTakesItThereAndWins) {
-  QTest::mousePress(W->Image, Qt::LeftButton, {}, At(4, 2));
-  QTest::mouseMove(W->Image, At(0, 2));  // a wall
-  EXPECT_EQ(W->Image->cursor().shape(), Qt::ForbiddenCursor);
+  QTest::mousePress(Image(), Qt::LeftButton, {}, At(4, 2));
+  QTest::mouseMove(Image(), At(0, 2));  // a wall
+  EXPECT_EQ(Image()->cursor().shape(), Qt::ForbiddenCursor);
   EXPECT_TRUE(TMainWindowProbe::Flow(*W).CanDrop({4, 2}, {5, 3}));
-  QTest::mouseMove(W->Image, At(5, 3));
-  EXPECT_EQ(W->Image->cursor().shape(), Qt::ClosedHandCursor);
-  QTest::mouseRelease(W->Image, Qt::LeftButton, {}, At(5, 3));
+  QTest::mouseMove(Image(), At(5, 3));
+  EXPECT_EQ(Image()->cursor().shape(), Qt::ClosedHandCursor);
+  QTest::mouseRelease(Image(), Qt::LeftButton, {}, At(5, 3));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !Modal.Shown.empty(); }, 5000));
   EXPECT_EQ(Modal.Shown[0].substr(0, 18), "victory 001 000007") << "two pushes, five steps";
 }

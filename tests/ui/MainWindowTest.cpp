@@ -13,15 +13,15 @@
 #include <fstream>
 #include <set>
 
-#include "Bitmap.h"
 #include "Fakes.h"
 #include "LevelFlow.h"
 #include "MainWindow.h"
 #include "MainWindowProbe.h"
-#include "Recording.h"
 #include "TestUtil.h"
 #include "UiFakes.h"
 #include "WindowFixture.h"
+#include "flow/RecordingFile.h"
+#include "game/Bitmap.h"
 
 using namespace tw;
 using test::kBin;
@@ -37,29 +37,29 @@ class Window : public test::WindowFixture {};
 
 TEST_F(Window, LayoutAndStateBeforeTheFirstStart) {
   EXPECT_EQ(W->size(), QSize(1024, 147 + 640 + 28));
-  EXPECT_EQ(W->Image->geometry(), QRect(0, 147, 1024, 640));
-  EXPECT_EQ(W->dxStatusBar->geometry(), QRect(0, 787, 1024, 28));
-  EXPECT_EQ(W->Ribbon->height(), 147);
-  EXPECT_EQ(W->lblIntro->pos(), QPoint(59, 191));
-  EXPECT_TRUE(W->lblIntro->isVisible());
+  EXPECT_EQ(Image()->geometry(), QRect(0, 147, 1024, 640));
+  EXPECT_EQ(dxStatusBar()->geometry(), QRect(0, 787, 1024, 28));
+  EXPECT_EQ(Ribbon()->height(), 147);
+  EXPECT_EQ(lblIntro()->pos(), QPoint(59, 191));
+  EXPECT_TRUE(lblIntro()->isVisible());
   EXPECT_EQ(W->windowTitle(), "Tollywinder v1.3");
   EXPECT_TRUE(G().InputLocked());
   EXPECT_EQ(G().Moves(), nullptr);
-  EXPECT_EQ(W->act_Refresh->text(), "&Refresh");
-  EXPECT_EQ(W->act_Refresh->shortcut(), QKeySequence(Qt::Key_F5));
-  EXPECT_EQ(W->act_minimize->shortcut(), QKeySequence(Qt::Key_Escape));
-  EXPECT_EQ(W->act_finish->text(), "&Close");
-  EXPECT_EQ(W->act_open->text(), "Open Tollywinder Movements");
-  EXPECT_EQ(W->act_Save_File->text(), "&Save Movements");
+  EXPECT_EQ(act_Refresh()->text(), "&Refresh");
+  EXPECT_EQ(act_Refresh()->shortcut(), QKeySequence(Qt::Key_F5));
+  EXPECT_EQ(act_minimize()->shortcut(), QKeySequence(Qt::Key_Escape));
+  EXPECT_EQ(act_finish()->text(), "&Close");
+  EXPECT_EQ(act_open()->text(), "Open Tollywinder Movements");
+  EXPECT_EQ(act_Save_File()->text(), "&Save Movements");
   QStringList groups;
-  for (auto* g : W->Ribbon->Groups()) groups << g->objectName() + ":" + g->Caption();
+  for (auto* g : Ribbon()->Groups()) groups << g->objectName() + ":" + g->Caption();
   EXPECT_EQ(groups.join(","),
             "MainManagerBar4:Apperance,SoundBar:Sound,dxMusic:Music,"
             "dxUserBar:UserBar,MainManagerBar3:Help");
   for (const char* b : {"dxOpen", "dxSave", "dxBarButton4", "dxBarButton7"}) {
-    EXPECT_NE(W->Ribbon->findChild<QToolButton*>(b), nullptr) << b;
+    EXPECT_NE(Ribbon()->findChild<QToolButton*>(b), nullptr) << b;
   }
-  ASSERT_EQ(W->dxStatusBar->PopUpMenu2()->actions().size(), 21);
+  ASSERT_EQ(dxStatusBar()->PopUpMenu2()->actions().size(), 21);
   EXPECT_EQ(Item(21)->text(), "Level 21");
   EXPECT_TRUE(Item(1)->isChecked());
   EXPECT_EQ(LevelItemTag(Item(1)), 1);
@@ -78,9 +78,9 @@ TEST_F(Window, F5StartsLevelOneAndRestartsIt) {
   EXPECT_EQ(W->windowTitle(), "Tollywinder v1.3 - level 1");
   EXPECT_EQ(Moves(), "moves: 0");
   EXPECT_FALSE(G().InputLocked());
-  EXPECT_TRUE(W->lblIntro->isHidden());
+  EXPECT_TRUE(lblIntro()->isHidden());
   EXPECT_TRUE(Item(1)->isChecked());
-  EXPECT_EQ(W->dxStatusBar->dxLevels()->text(), "Level 1");
+  EXPECT_EQ(dxStatusBar()->dxLevels()->text(), "Level 1");
   const auto start = Player();
   Key(Qt::Key_Up);  // into the floor above
   Key(Qt::Key_Up);  // into the wall
@@ -91,17 +91,17 @@ TEST_F(Window, F5StartsLevelOneAndRestartsIt) {
   EXPECT_EQ(G().Moves()->Size(), 0u);
   EXPECT_EQ(Player(), start);
   EXPECT_EQ(G().Boxes().at(0)->PosX(), 3);
-  EXPECT_TRUE(W->lblIntro->isHidden()) << "gone for good";
+  EXPECT_TRUE(lblIntro()->isHidden()) << "gone for good";
 }
 
 // Level starts let queued messages run; F5 presses queued there must wait, not nest (thousands
 // of nested starts overflowed the stack).
 TEST_F(Window, QueuedLevelStartsRunOneAfterAnother) {
   for (int i = 0; i < 3000; ++i) {
-    QMetaObject::invokeMethod(W->act_Refresh, &QAction::trigger, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(act_Refresh(), &QAction::trigger, Qt::QueuedConnection);
   }
   Music.Calls.clear();
-  W->act_Refresh->trigger();
+  act_Refresh()->trigger();
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
   // Starts queued during a start wait for it and are then done once: the level is started
@@ -123,10 +123,10 @@ TEST_F(Window, AReplayTickWaitsForTheOneRunning) {
   Key(Qt::Key_F5);
   const auto start = Player();  // (2, 2), the box to its right, floor above both
   Dialogs.Files = {File("ur.wvr", {U, R})};
-  W->act_open->trigger();
-  W->Timer_replay->stop();
-  QMetaObject::invokeMethod(W->Timer_replay, "timeout", Qt::QueuedConnection);
-  W->Timer_replayTimer();
+  act_open()->trigger();
+  Timer_replay()->stop();
+  QMetaObject::invokeMethod(Timer_replay(), "timeout", Qt::QueuedConnection);
+  Timer_replayTimer();
   ASSERT_TRUE(QTest::qWaitFor([&] { return G().Moves()->Position() == 2; }, 5000));
   EXPECT_EQ(Player(), std::make_pair(start.first + 1, start.second - 1));
   EXPECT_EQ(G().Boxes()[0]->PosX(), 3) << "U went first, so R walked above the box";
@@ -143,28 +143,28 @@ TEST_F(Window, AWinStartsTheNextLevelAndUnlocksIt) {
 
 TEST_F(Window, ExitIsConfirmed) {
   Dialogs.Answers = {TModalResult::mrCancel};
-  W->act_finish->trigger();
+  act_finish()->trigger();
   EXPECT_TRUE(W->isVisible());
   ASSERT_EQ(Dialogs.Log.size(), 1u);
   EXPECT_EQ(Dialogs.Log[0], std::string("confirm(yes/cancel) 0: ") + kExitQuestion);
   Dialogs.Answers = {TModalResult::mrYes};
-  W->act_finish->trigger();
+  act_finish()->trigger();
   EXPECT_FALSE(W->isVisible());
   EXPECT_EQ(G().Keeper(), nullptr) << "closing frees the figures";
 }
 
 TEST_F(Window, TheFocusComesBackAfterARibbonClick) {
   Key(Qt::Key_F5);
-  auto* help = W->Ribbon->findChild<QToolButton*>("dxHelp");
+  auto* help = Ribbon()->findChild<QToolButton*>("dxHelp");
   ASSERT_NE(help, nullptr);
   QTest::mouseClick(help, Qt::LeftButton);
   ASSERT_EQ(W->focusWidget(), help);
-  EXPECT_TRUE(W->timer_form->isActive());
-  EXPECT_EQ(W->timer_form->interval(), 1200);
+  EXPECT_TRUE(timer_form()->isActive());
+  EXPECT_EQ(timer_form()->interval(), 1200);
   Key(Qt::Key_Up);
   EXPECT_EQ(G().MoveCount(), 0) << "the button holds the keys";
   ASSERT_TRUE(QTest::qWaitFor([&] { return W->focusWidget() == W.get(); }, 5000));
-  EXPECT_FALSE(W->timer_form->isActive());
+  EXPECT_FALSE(timer_form()->isActive());
   Key(Qt::Key_Up);
   EXPECT_EQ(G().MoveCount(), 1);
 }
@@ -177,15 +177,17 @@ TEST_F(Window, NickAndEmailGoToTheSettingsOnEveryChange) {
   TMainWindowServices s;
   s.Dialogs = &Dialogs;
   T_frm_main w(Folder.Dir(), nullptr, settings, s);
-  EXPECT_EQ(w.cxNick->text(), QString::fromUtf8("ann\uFFFD"));
+  QLineEdit* nick = test::Child<QLineEdit>(w, "cxNick");
+  QLineEdit* email = test::Child<QLineEdit>(w, "cxEmail");
+  EXPECT_EQ(nick->text(), QString::fromUtf8("ann\uFFFD"));
   EXPECT_EQ(settings.Nick, "ann\xff") << "showing the value does not store it back";
-  EXPECT_EQ(w.cxEmail->text(), "ann@example.invalid");
-  w.cxNick->clear();
-  QTest::keyClicks(w.cxNick, "zed");
+  EXPECT_EQ(email->text(), "ann@example.invalid");
+  nick->clear();
+  QTest::keyClicks(nick, "zed");
   EXPECT_EQ(settings.Nick, "zed");
-  w.cxEmail->clear();
-  QTest::keyClicks(w.cxEmail, "a b@c!.de");  // the blank and "!" can never match
-  EXPECT_EQ(w.cxEmail->text(), "ab@c.de");
+  email->clear();
+  QTest::keyClicks(email, "a b@c!.de");  // the blank and "!" can never match
+  EXPECT_EQ(email->text(), "ab@c.de");
   EXPECT_EQ(settings.Email, "ab@c.de");
 }
 
@@ -234,14 +236,14 @@ TEST_F(Window, ChoosingLevels) {
       EXPECT_FALSE(G().InputLocked()) << step.Name;
       EXPECT_EQ(W->windowTitle().toStdString(),
                 "Tollywinder v1.3 - level " + std::to_string(level));
-      EXPECT_EQ(W->dxStatusBar->dxLevels()->text().toStdString(), "Level " + std::to_string(level));
+      EXPECT_EQ(dxStatusBar()->dxLevels()->text().toStdString(), "Level " + std::to_string(level));
     } else {
       EXPECT_EQ(G().InputLocked(), lockedBefore) << step.Name;
     }
   }
   EXPECT_EQ(LevelItemTag(Item(5)), 1);
   EXPECT_EQ(LevelItemTag(Item(6)), 0);
-  EXPECT_TRUE(W->lblIntro->isHidden());
+  EXPECT_TRUE(lblIntro()->isHidden());
 }
 
 // --- Recordings.
@@ -252,24 +254,24 @@ TEST_F(Window, SaveAndOpenRoundTripAndReplay) {
   Key(Qt::Key_Down);
   const std::string path = Folder.File("path.wvr");
   Dialogs.Files = {path};
-  W->act_Save_File->trigger();
+  act_Save_File()->trigger();
   EXPECT_EQ(Dialogs.Log.back(), "save: Tollywinder Movements (*.wvr)|*.WVR .wvr");
   EXPECT_EQ(test::ReadText(path), std::string({char(U), char(D)}));
 
   // Start again and replay the saved moves: they happen, uncounted and unrecorded.
   Key(Qt::Key_F5);
   Dialogs.Files = {path};
-  W->act_open->trigger();
+  act_open()->trigger();
   EXPECT_EQ(Dialogs.Log.back(), "open: tollywinder movements (*.wvr)|*.WVR .wvr");
-  EXPECT_TRUE(W->Timer_replay->isActive());
-  EXPECT_EQ(W->Timer_replay->interval(), 500);
+  EXPECT_TRUE(Timer_replay()->isActive());
+  EXPECT_EQ(Timer_replay()->interval(), 500);
   const auto start = Player();
-  W->Timer_replayTimer();
+  Timer_replayTimer();
   EXPECT_EQ(Player(), std::make_pair(start.first, start.second - 1));
   EXPECT_FALSE(G().Replaying());
-  W->Timer_replayTimer();
-  W->Timer_replayTimer();
-  EXPECT_FALSE(W->Timer_replay->isActive()) << "no byte left";
+  Timer_replayTimer();
+  Timer_replayTimer();
+  EXPECT_FALSE(Timer_replay()->isActive()) << "no byte left";
   EXPECT_EQ(Player(), start);
   EXPECT_EQ(G().MoveCount(), 0);
   EXPECT_EQ(Moves(), "moves: 0");
@@ -282,8 +284,8 @@ TEST_F(Window, SaveAndOpenRoundTripAndReplay) {
 TEST_F(Window, AReplayedWinningPathEndsWonWithoutAWin) {
   Key(Qt::Key_F5);
   Dialogs.Files = {File("win.wvr", {R})};
-  W->act_open->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !W->Timer_replay->isActive(); }, 5000));
+  act_open()->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Timer_replay()->isActive(); }, 5000));
   EXPECT_EQ(G().Cell(4, 2), ccBoxOnTarget);
   EXPECT_EQ(Level(), 1) << "no completion";
   EXPECT_EQ(G().MoveCount(), 0);
@@ -293,29 +295,29 @@ TEST_F(Window, ReplayEdgeCases) {
   Key(Qt::Key_F5);
   // An empty file: the first tick stops the timer.
   Dialogs.Files = {File("empty.wvr", {})};
-  W->act_open->trigger();
-  W->Timer_replayTimer();
-  EXPECT_FALSE(W->Timer_replay->isActive());
+  act_open()->trigger();
+  Timer_replayTimer();
+  EXPECT_FALSE(Timer_replay()->isActive());
 
   // Bytes other than the five key codes are used up without effect.
   const auto start = Player();
   Dialogs.Files = {File("odd.wvr", {0, 1, 13, 65, 200, 255, U})};
-  W->act_open->trigger();
-  for (int i = 0; i < 6; ++i) W->Timer_replayTimer();
+  act_open()->trigger();
+  for (int i = 0; i < 6; ++i) Timer_replayTimer();
   EXPECT_EQ(Player(), start);
-  W->Timer_replayTimer();
+  Timer_replayTimer();
   EXPECT_EQ(Player(), std::make_pair(start.first, start.second - 1));
 
   // A key typed between ticks is counted and written where the next byte would be read.
   Key(Qt::Key_F5);
   Dialogs.Files = {File("three.wvr", {U, D, U})};
-  W->act_open->trigger();
-  W->Timer_replayTimer();  // U
-  Key(Qt::Key_Down);       // the player's own move, over the recorded D
+  act_open()->trigger();
+  Timer_replayTimer();  // U
+  Key(Qt::Key_Down);    // the player's own move, over the recorded D
   EXPECT_EQ(G().MoveCount(), 1);
   EXPECT_EQ(G().Moves()->Bytes(), (std::vector<std::uint8_t>{U, D, U}));
   EXPECT_EQ(G().Moves()->Position(), 2u);
-  W->Timer_replayTimer();  // U again
+  Timer_replayTimer();  // U again
   EXPECT_EQ(Player(), std::make_pair(start.first, start.second - 1));
 }
 
@@ -324,42 +326,42 @@ TEST_F(Window, AFailedOpenKeepsTheRecording) {
   Key(Qt::Key_Up);
   const std::vector<std::uint8_t> before = G().Moves()->Bytes();
   Dialogs.Files = {Folder.File("missing.wvr")};
-  W->act_open->trigger();
+  act_open()->trigger();
   ASSERT_EQ(Handler.Messages.size(), 1u);
   EXPECT_EQ(Handler.Messages[0].rfind("13000|The recording could not be opened.", 0), 0u);
   EXPECT_EQ(G().Moves()->Bytes(), before);
-  EXPECT_FALSE(W->Timer_replay->isActive());
+  EXPECT_FALSE(Timer_replay()->isActive());
 
   // A file far larger than any recording is refused without being read.
   const std::string big = Folder.File("big.wvr");
   { std::ofstream(big, std::ios::binary); }
   std::filesystem::resize_file(big, kMaxRecordingBytes + 1);
   Dialogs.Files = {big};
-  W->act_open->trigger();
+  act_open()->trigger();
   ASSERT_EQ(Handler.Messages.size(), 2u);
   EXPECT_NE(Handler.Messages[1].find("is not a recording"), std::string::npos);
   EXPECT_EQ(G().Moves()->Bytes(), before);
 
   // A cancelled dialog changes nothing either.
   Dialogs.Files = {""};
-  W->act_open->trigger();
+  act_open()->trigger();
   EXPECT_EQ(G().Moves()->Bytes(), before);
 }
 
 TEST_F(Window, SavingBeforeAnyRecordingAndAFailedSave) {
-  W->act_Save_File->trigger();
+  act_Save_File()->trigger();
   ASSERT_EQ(Dialogs.Log.size(), 1u);
   EXPECT_NE(Dialogs.Log[0].find("no moves to save yet"), std::string::npos);
   Key(Qt::Key_F5);
   Key(Qt::Key_Up);
   Dialogs.Files = {Folder.File("no-such-folder/x.wvr")};
-  W->act_Save_File->trigger();
+  act_Save_File()->trigger();
   ASSERT_EQ(Handler.Messages.size(), 1u);
   EXPECT_EQ(Handler.Messages[0].rfind("13001|The recording could not be saved.", 0), 0u);
   // An existing file is replaced whole.
   const std::string path = File("old.wvr", {1, 2, 3, 4, 5, 6});
   Dialogs.Files = {path};
-  W->act_Save_File->trigger();
+  act_Save_File()->trigger();
   EXPECT_EQ(test::ReadText(path), std::string(1, char(U)));
 }
 
@@ -415,13 +417,15 @@ TEST(Playfield, ShowsEachFigureWhereTheBoardHasItWithItsTransparentColours) {
   T_frm_main w(folder.Dir(), nullptr, settings, s);
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-  w.act_Refresh->trigger();
-  std::uint16_t down = D;
-  w.FormKeyDown(down);  // the player moves: the board, not the start, says where it is
+  test::Child<QAction>(w, "act_Refresh")->trigger();
+  TMainWindowProbe::KeyDown(w, D);  // the player moves: the board, not the start, says where it is
   const TBoard& board = TMainWindowProbe::Game(w).Board();
   ASSERT_EQ(board.Boxes().size(), 2u);
   EXPECT_TRUE(dialogs.Log.empty());
-  const QImage shot = w.Image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage shot = test::Child<PlayfieldWidget>(w, "Image")
+                          ->grab()
+                          .toImage()
+                          .convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(shot.size(), QSize(1024, 640));
 
   const TBitmap wall = LoadBitmapFromFile(kBin + "texture/wall.bmp");

@@ -133,8 +133,8 @@ TEST_F(Victory, AReplayedWinShowsNoDialogAndPlaysNoSound) {
   Key(Qt::Key_F5);
   Waves.Played.clear();
   Dialogs.Files = {File("win.wvr", {R})};
-  W->act_open->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !W->Timer_replay->isActive(); }, 5000));
+  act_open()->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Timer_replay()->isActive(); }, 5000));
   EXPECT_EQ(G().Cell(4, 2), ccBoxOnTarget);
   EXPECT_TRUE(Modal.Shown.empty());
   ASSERT_EQ(Waves.Played.size(), 1u) << "only the box's push";

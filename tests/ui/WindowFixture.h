@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,17 @@
 #include "UiFakes.h"
 
 namespace tw::test {
+
+// A widget, action or timer of Owner by its object name; a test cannot go on without it.
+template <class T>
+T* Child(const QObject& Owner, const char* Name) {
+  T* found = Owner.findChild<T*>(Name);
+  if (!found) {
+    ADD_FAILURE() << Owner.objectName().toStdString() << " has no " << Name;
+    std::abort();
+  }
+  return found;
+}
 
 inline const std::string kBin = std::string(TW_BIN_DIR) + "/";
 
@@ -52,12 +64,37 @@ class WindowFixture : public ::testing::Test {
     Settings.reset();
   }
 
+  template <class T>
+  T* Child(const char* Name) {
+    return test::Child<T>(*W, Name);
+  }
+  // The window's parts, by the names it gives them.
+  PlayfieldWidget* Image() { return Child<PlayfieldWidget>("Image"); }
+  TRibbon* Ribbon() { return Child<TRibbon>("Ribbon"); }
+  TIntroLabel* lblIntro() { return Child<TIntroLabel>("lblIntro"); }
+  TStatusBar* dxStatusBar() { return Child<TStatusBar>("dxStatusBar"); }
+  QLineEdit* cxNick() { return Child<QLineEdit>("cxNick"); }
+  QLineEdit* cxEmail() { return Child<QLineEdit>("cxEmail"); }
+  TTrackBar* cxWavControl() { return Child<TTrackBar>("cxWavControl"); }
+  TTrackBar* cxSWSynth() { return Child<TTrackBar>("cxSWSynth"); }
+  QComboBox* cb_Sound() { return Child<QComboBox>("cb_Sound"); }
+  QComboBox* cb_music() { return Child<QComboBox>("cb_music"); }
+  QTimer* timer_form() { return Child<QTimer>("timer_form"); }
+  QTimer* Timer_replay() { return Child<QTimer>("Timer_replay"); }
+  QToolButton* dxQuentavox() { return Child<QToolButton>("dxQuentavox"); }
+  QAction* act_open() { return Child<QAction>("act_open"); }
+  QAction* act_Save_File() { return Child<QAction>("act_Save_File"); }
+  QAction* act_Refresh() { return Child<QAction>("act_Refresh"); }
+  QAction* act_finish() { return Child<QAction>("act_finish"); }
+  QAction* act_minimize() { return Child<QAction>("act_minimize"); }
+  void Timer_replayTimer() { TMainWindowProbe::ReplayTick(*W); }
+
   TGame& G() { return TMainWindowProbe::Game(*W); }
   int Level() { return TMainWindowProbe::Level(*W); }
   QAction* Item(int Level) { return TMainWindowProbe::LevelItem(*W, Level); }
   void Key(Qt::Key k) { QTest::keyClick(W->focusWidget() ? W->focusWidget() : W.get(), k); }
   std::pair<int, int> Player() { return {G().Keeper()->PosX(), G().Keeper()->PosY()}; }
-  std::string Moves() { return W->dxStatusBar->dxmoves()->text().toStdString(); }
+  std::string Moves() { return dxStatusBar()->dxmoves()->text().toStdString(); }
   std::string File(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     Folder.Write(name, bytes);
     return Folder.File(name);

@@ -2,8 +2,8 @@
 
 #include <deque>
 
-#include "MapText.h"
-#include "Replay.h"
+#include "board/MapText.h"
+#include "play/Replay.h"
 
 namespace tw::levels {
 namespace {

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "FileUtil.h"
 #include "LevelFile.h"
+#include "support/FileUtil.h"
 
 using namespace tw::levels;
 namespace fs = std::filesystem;

@@ -1,9 +1,9 @@
-#include "MixerState.h"
+#include "audio/MixerState.h"
 
 #include <algorithm>
 
-#include "IntText.h"
-#include "ProfileFile.h"
+#include "settings/IntText.h"
+#include "settings/ProfileFile.h"
 
 namespace tw {
 namespace {

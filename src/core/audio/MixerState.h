@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "AudioMixer.h"
+#include "services/AudioMixer.h"
 
 namespace tw {
 

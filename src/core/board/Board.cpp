@@ -1,4 +1,4 @@
-#include "Board.h"
+#include "board/Board.h"
 
 namespace tw {
 
@@ -92,17 +92,6 @@ TMoveOutcome TBoard::ApplyKey(std::uint16_t Key) {
   }
   out.Completes = Key == vkC || (out.Box >= 0 && AllBoxesOnTargets());
   return out;
-}
-
-void TBoard::UndoMove(const TMoveOutcome& Move) {
-  if (Move.Kind == TMoveKind::Pushed) {
-    const std::uint8_t there = Cell(Move.BoxTo.X, Move.BoxTo.Y);
-    SetCell(Move.BoxTo.X, Move.BoxTo.Y, there == ccBoxOnTarget ? ccTarget : ccFloor);
-    const std::uint8_t back = Cell(Move.To.X, Move.To.Y);
-    SetCell(Move.To.X, Move.To.Y, back == ccTarget ? ccBoxOnTarget : ccBox);
-    if (Move.Box >= 0) FBoxes[std::size_t(Move.Box)] = Move.To;
-  }
-  if (Move.Moved()) FPlayer = Move.From;
 }
 
 std::vector<bool> DeadSquares(const TBoard& Board) {

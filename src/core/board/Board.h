@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Types.h"
+#include "board/Types.h"
 
 namespace tw {
 
@@ -34,6 +34,7 @@ struct TMoveOutcome {
   int Box = -1;    // index in Boxes() of the box at To before the move, or -1
   TCellPos BoxTo;  // where that box went, for a push
   bool Moved() const { return Kind == TMoveKind::Stepped || Kind == TMoveKind::Pushed; }
+  bool operator==(const TMoveOutcome&) const = default;
 };
 
 class TBoard {
@@ -56,6 +57,8 @@ class TBoard {
 
   const std::vector<TCellPos>& Boxes() const { return FBoxes; }
   void AddBox(TCellPos P) { FBoxes.push_back(P); }
+  // Places box I (an index in Boxes()) on P; the cells are the caller's business.
+  void MoveBox(int I, TCellPos P) { FBoxes[std::size_t(I)] = P; }
 
   // Every cell floor; the boxes and the player stay where they stood.
   void ClearCells() { FCells.fill(ccFloor); }
@@ -73,8 +76,6 @@ class TBoard {
   // Applies one key code (37-40 the arrows, 67 C) to the board. Counting, recording and
   // whether a completion is a win (not during a replay) are the caller's business.
   TMoveOutcome ApplyKey(std::uint16_t Key);
-  // Takes back a move this board made (the outcome ApplyKey gave for it, the last one made).
-  void UndoMove(const TMoveOutcome& Move);
 
   bool operator==(const TBoard&) const = default;
 

@@ -1,4 +1,4 @@
-#include "MapText.h"
+#include "board/MapText.h"
 
 namespace tw {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "Board.h"
+#include "board/Board.h"
 
 namespace tw {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "Board.h"
+#include "board/Board.h"
 
 namespace tw {
 

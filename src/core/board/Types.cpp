@@ -1,4 +1,4 @@
-#include "Types.h"
+#include "board/Types.h"
 
 #include <cstdio>
 

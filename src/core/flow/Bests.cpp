@@ -1,8 +1,8 @@
-#include "Bests.h"
+#include "flow/Bests.h"
 
 #include <charconv>
 
-#include "FileUtil.h"
+#include "support/FileUtil.h"
 
 namespace tw {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "LevelCodes.h"
+#include "flow/LevelCodes.h"
 
 namespace tw {
 

@@ -1,4 +1,4 @@
-#include "LevelCodes.h"
+#include "flow/LevelCodes.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "LevelProgress.h"
+#include "flow/LevelProgress.h"
 
 namespace tw {
 

@@ -18,6 +18,8 @@ class TMemoryStream {
   const std::vector<std::uint8_t>& Bytes() const { return FBytes; }
 
   // Reads the byte at the position and advances; false at the end.
+  bool operator==(const TMemoryStream&) const = default;
+
   bool ReadByte(std::uint8_t& B) {
     if (FPosition >= FBytes.size()) return false;
     B = FBytes[FPosition++];

@@ -1,9 +1,9 @@
-#include "Bitmap.h"
+#include "game/Bitmap.h"
 
 #include <bit>
 #include <cstring>
 
-#include "FileUtil.h"
+#include "support/FileUtil.h"
 
 namespace tw {
 namespace {

@@ -1,6 +1,6 @@
-#include "Element.h"
+#include "game/Element.h"
 
-#include "FileUtil.h"
+#include "support/FileUtil.h"
 
 namespace tw {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Bitmap.h"
-#include "Sprite.h"
-#include "Types.h"
-#include "WavePlayer.h"
+#include "board/Types.h"
+#include "game/Bitmap.h"
+#include "game/Sprite.h"
+#include "services/WavePlayer.h"
 
 namespace tw {
 

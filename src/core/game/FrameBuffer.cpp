@@ -1,9 +1,9 @@
-#include "FrameBuffer.h"
+#include "game/FrameBuffer.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "Errors.h"
+#include "support/Errors.h"
 
 namespace tw {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Bitmap.h"
-#include "Types.h"
+#include "board/Types.h"
+#include "game/Bitmap.h"
 
 namespace tw {
 

@@ -1,7 +1,8 @@
-#include "Game.h"
+#include "game/Game.h"
 
-#include "Errors.h"
-#include "FileUtil.h"
+#include "game/DataFiles.h"
+#include "support/Errors.h"
+#include "support/FileUtil.h"
 
 namespace tw {
 
@@ -23,22 +24,29 @@ void TGame::InvalidateRect(const TRect& R) {
   FView->InvalidateRect(R);
 }
 
-void TGame::act_clearMapExecute() {
-  FBoard.ClearCells();
+void TGame::ClearCells() {
+  TBoard board = Board();
+  board.ClearCells();
+  Restart(std::move(board));
 }
 
-void TGame::act_load_backgroundExecute() {
+void TGame::PaintFloor() {
   FFrame.Fill(FloorColor);
   FView->FrameChanged();
 }
 
+void TGame::Restart(TBoard Board) {
+  FPlay = TPlay(std::move(Board));
+}
+
 void TGame::CreateKeeper(int X, int Y) {
-  const std::array<std::string, 4> files = {
-      FAppDir + "texture/wvL.bmp", FAppDir + "texture/wvU.bmp", FAppDir + "texture/wvR.bmp",
-      FAppDir + "texture/wvD.bmp"};
+  std::array<std::string, 4> files;
+  for (std::size_t i = 0; i < files.size(); ++i) files[i] = FAppDir + data::kKeeperImages[i];
   FKeeper = std::make_unique<TTollywinder>(this, files, X, Y, ImageLeft(), ImageTop(), MaskMagenta);
-  FKeeper->LoadSound(FAppDir + "sound/steps.wav");
-  FBoard.SetPlayer({X, Y});
+  FKeeper->LoadSound(FAppDir + data::kStepSound);
+  TBoard board = Board();
+  board.SetPlayer({X, Y});
+  Restart(std::move(board));
 }
 
 void TGame::FreeFigures() {
@@ -50,11 +58,12 @@ void TGame::AddBox(int X, int Y) {
   FBoxes.push_back(std::make_unique<TBox>(this, FBoxLook, X, Y, ImageLeft(), ImageTop()));
 }
 
-void TGame::ApplyChar(char Ch, int X, int Y, const TBitmap& WallTile, const TBitmap& TargetTile) {
+void TGame::ApplyChar(TBoard& Board, char Ch, int X, int Y, const TBitmap& WallTile,
+                      const TBitmap& TargetTile) {
   // Tiles first: a tile that cannot be drawn stops the map before its cell is written.
   if (Ch == '1') BlitToFrame(WallTile, FFrame.Bits(), X * kCellSize, Y * kCellSize);
   if (Ch == '4' || Ch == '5') BlitToFrame(TargetTile, FFrame.Bits(), X * kCellSize, Y * kCellSize);
-  FBoard.ApplyMapChar(Ch, X, Y);
+  Board.ApplyMapChar(Ch, X, Y);
   // A box that starts on its target is drawn and played like one pushed there.
   if (Ch == '2' || Ch == '5') AddBox(X, Y);
   if (Ch == '3' && FKeeper) FKeeper->Walk(X, Y, std::uint8_t(vkUp), true);
@@ -62,16 +71,24 @@ void TGame::ApplyChar(char Ch, int X, int Y, const TBitmap& WallTile, const TBit
 
 void TGame::ApplyMapText(std::string_view Text, const TBitmap& WallTile,
                          const TBitmap& TargetTile) {
-  ForEachMapChar(Text, [&](char Ch, int X, int Y) { ApplyChar(Ch, X, Y, WallTile, TargetTile); });
+  TBoard board = Board();
+  try {
+    ForEachMapChar(
+        Text, [&](char Ch, int X, int Y) { ApplyChar(board, Ch, X, Y, WallTile, TargetTile); });
+  } catch (...) {
+    // What was read before the failure stands, figures and board alike.
+    Restart(std::move(board));
+    throw;
+  }
+  Restart(std::move(board));
 }
 
 void TGame::LoadMap(const std::string& FileName) {
   std::string undrawable;  // a tile whose pixel format cannot be drawn, named in the log
   try {
-    FBoxLook =
-        TBoxLook::Load(FAppDir + "texture/box.bmp", FAppDir + "sound/large-box.wav", FloorColor);
-    const std::string wallFile = FAppDir + "texture/wall.bmp";
-    const std::string targetFile = FAppDir + "texture/cross.bmp";
+    FBoxLook = TBoxLook::Load(FAppDir + data::kBoxImage, FAppDir + data::kBoxSound, FloorColor);
+    const std::string wallFile = FAppDir + data::kWallTile;
+    const std::string targetFile = FAppDir + data::kTargetTile;
     const TBitmap wall = LoadBitmapFromFile(wallFile);
     const TBitmap target = LoadBitmapFromFile(targetFile);
     if (BytesPerPixel(wall.PixelFormat) < 0) undrawable = wallFile;
@@ -92,33 +109,27 @@ void TGame::LoadMap(const std::string& FileName) {
 }
 
 void TGame::LoadLevel(int Level) {
-  LoadMap(FAppDir + "map/" + ZeroPad(Level, 2) + ".map");
+  LoadMap(FAppDir + data::LevelMap(Level));
   FView->SetCaption(LevelCaption(Level));
 }
 
 void TGame::StartLevel(int Level) {
-  act_clearMapExecute();
-  act_load_backgroundExecute();
+  PaintFloor();
   FBoxes.clear();
-  FBoard.ClearBoxes();
-  FMoves = std::make_unique<TMemoryStream>();
-  FMoveCount = 0;
-  FPushCount = 0;
-  ForgetHistory();
+  TBoard board = Board();
+  board.ClearCells();
+  board.ClearBoxes();
+  Restart(std::move(board));
+  FHasRecording = true;
   ShowCounts();
   LoadLevel(Level);
-  FDeadSquares = DeadSquares(FBoard);
+  FDeadSquares = DeadSquares(Board());
   FInputLocked = false;
 }
 
 void TGame::ReplaceRecording(std::vector<std::uint8_t> Bytes) {
-  FMoves = std::make_unique<TMemoryStream>(std::move(Bytes));
-  ForgetHistory();  // the board now follows the opened recording
-}
-
-void TGame::ForgetHistory() {
-  FHistory.clear();
-  FRedo.clear();
+  FPlay.OpenRecording(std::move(Bytes));  // the board now follows the opened recording
+  FHasRecording = true;
 }
 
 void TGame::ShowCounts() {
@@ -126,91 +137,79 @@ void TGame::ShowCounts() {
   FView->SetPushesCaption(PushesCaption());
 }
 
-bool TGame::AtRecordingEnd() const {
-  return FMoves && FMoves->Position() == FMoves->Size();
-}
-
 bool TGame::MayTakeBack() const {
-  return !FReplaying && !FInputLocked && FKeeper && AtRecordingEnd();
+  return !FReplaying && !FInputLocked && FKeeper && FHasRecording;
 }
 
 bool TGame::CanUndo() const {
-  return !FHistory.empty() && MayTakeBack();
+  return MayTakeBack() && FPlay.CanUndo();
 }
 
 bool TGame::CanRedo() const {
-  return !FRedo.empty() && MayTakeBack();
+  return MayTakeBack() && FPlay.CanRedo();
 }
 
 bool TGame::Undo() {
-  if (!CanUndo()) return false;
-  const TMoveOutcome o = FHistory.back();
-  FHistory.pop_back();
-  FBoard.UndoMove(o);
-  const std::uint8_t key = FMoves->Bytes()[FMoves->Size() - 1];
+  if (!MayTakeBack()) return false;
+  const std::optional<TPlayStep> step = FPlay.Undo();
+  if (!step) return false;
+  const TMoveOutcome& o = step->Move;
   if (o.Kind == TMoveKind::Pushed) {
     if (o.Box >= 0) FBoxes[std::size_t(o.Box)]->Push(o.To.X, o.To.Y, false);
-    FKeeper->Walk(o.From.X, o.From.Y, key, true);
-    --FPushCount;
+    FKeeper->Walk(o.From.X, o.From.Y, step->Key, true);
   } else {
-    FKeeper->Walk(o.From.X, o.From.Y, key, false);
+    FKeeper->Walk(o.From.X, o.From.Y, step->Key, false);
   }
-  --FMoveCount;
-  FMoves->Truncate(FMoves->Size() - 1);
-  FRedo.push_back(key);
   ShowCounts();
   return true;
 }
 
 TKeyResult TGame::Redo() {
-  if (!CanRedo()) return {};
-  std::uint16_t key = FRedo.back();
-  FRedo.pop_back();
-  std::vector<std::uint8_t> rest = std::move(FRedo);
-  const TKeyResult r = FormKeyDown(key);  // a new move clears what could be redone: not this one
-  FRedo = std::move(rest);
-  return r;
+  if (!MayTakeBack()) return {};
+  const std::optional<TPlayStep> step = FPlay.Redo();
+  if (!step) return {};
+  ShowStep(*step);
+  ShowCounts();
+  return {true, step->Wins()};
 }
 
 bool TGame::ReadRecordedKey(std::uint8_t& Key) {
-  return FMoves && FMoves->ReadByte(Key);
+  if (!FHasRecording) return false;
+  const std::optional<std::uint8_t> next = FPlay.NextRecordedKey();
+  if (next) Key = *next;
+  return next.has_value();
 }
 
 TBox* TGame::FindBox(int X, int Y) const {
-  const int i = FBoard.FindBox({X, Y});
+  const int i = Board().FindBox({X, Y});
   return i < 0 ? nullptr : FBoxes[std::size_t(i)].get();
 }
 
-TKeyResult TGame::FormKeyDown(std::uint16_t& Key) {
-  TKeyResult result;
-  if (!IsGameKey(Key) || FInputLocked || !FKeeper) return result;
-
-  const TMoveOutcome o = FBoard.ApplyKey(Key);
+void TGame::ShowStep(const TPlayStep& Step) {
+  const TMoveOutcome& o = Step.Move;
   if (o.Kind == TMoveKind::Stepped) {
-    FKeeper->Walk(o.To.X, o.To.Y, std::uint8_t(Key & 0xFF), false);
+    FKeeper->Walk(o.To.X, o.To.Y, Step.Key, false);
   } else if (o.Kind == TMoveKind::Pushed) {
     if (o.Box >= 0) FBoxes[std::size_t(o.Box)]->Push(o.BoxTo.X, o.BoxTo.Y, false);
     FKeeper->SetPosX(o.To.X);
     FKeeper->SetPosY(o.To.Y);
   }
-  result.Moved = o.Moved();
+}
 
-  if (!FReplaying && result.Moved) {
-    ++FMoveCount;
-    if (o.Kind == TMoveKind::Pushed) ++FPushCount;
-    // A move written into an opened recording that is still being replayed cannot be taken
-    // back: the bytes after it are not the board's path.
-    const bool atEnd = AtRecordingEnd();
-    if (FMoves) FMoves->WriteByte(std::uint8_t(Key & 0xFF));
-    if (atEnd) {
-      FHistory.push_back(o);
-      FRedo.clear();
-    } else {
-      ForgetHistory();
-    }
-    ShowCounts();
+TKeyResult TGame::PlayKey(std::uint16_t Key) {
+  TKeyResult result;
+  if (!IsGameKey(Key) || FInputLocked || !FKeeper) return result;
+  if (FReplaying) {
+    const TPlayStep step{std::uint8_t(Key & 0xFF), FPlay.Follow(Key)};
+    ShowStep(step);
+    result.Moved = step.Move.Moved();
+    return result;
   }
-  result.Won = !FReplaying && o.Completes;
+  const TPlayStep step = FPlay.Play(Key);
+  ShowStep(step);
+  result.Moved = step.Move.Moved();
+  if (result.Moved) ShowCounts();
+  result.Won = step.Wins();
   return result;
 }
 

@@ -1,5 +1,5 @@
-// The game on the playfield: the board and its rule, the figures that show it, the frame
-// buffer, the recording and the sounds. Owned by the main window.
+// The game on the playfield: the play value, and the figures, frame buffer and sounds that
+// show it and follow it. Owned by the main window.
 #pragma once
 
 #include <array>
@@ -9,17 +9,18 @@
 #include <string_view>
 #include <vector>
 
-#include "Bitmap.h"
-#include "Board.h"
-#include "Component.h"
-#include "Dialogs.h"
-#include "Element.h"
-#include "ExceptionHandler.h"
-#include "FrameBuffer.h"
-#include "MapText.h"
-#include "MemoryStream.h"
-#include "Types.h"
-#include "WavePlayer.h"
+#include "board/Board.h"
+#include "board/MapText.h"
+#include "board/Types.h"
+#include "flow/MemoryStream.h"
+#include "game/Bitmap.h"
+#include "game/Element.h"
+#include "game/FrameBuffer.h"
+#include "play/Play.h"
+#include "services/Dialogs.h"
+#include "services/ExceptionHandler.h"
+#include "services/WavePlayer.h"
+#include "support/Component.h"
 
 namespace tw {
 
@@ -60,26 +61,31 @@ class TGame final : public IElementHost {
   ~TGame() override;
 
   const std::string& AppDir() const { return FAppDir; }
-  const TBoard& Board() const { return FBoard; }
-  std::uint8_t Cell(int X, int Y) const { return FBoard.Cell(X, Y); }
+  // What is played: board, counts, recording and the way back.
+  const TPlay& Play() const { return FPlay; }
+  const TBoard& Board() const { return FPlay.Board(); }
+  std::uint8_t Cell(int X, int Y) const { return Board().Cell(X, Y); }
   const TTollywinder* Keeper() const { return FKeeper.get(); }
   TTollywinder* Keeper() { return FKeeper.get(); }
   const std::vector<std::unique_ptr<TBox>>& Boxes() const { return FBoxes; }
   // The recording; null before the first level start.
-  const TMemoryStream* Moves() const { return FMoves.get(); }
-  int MoveCount() const { return FMoveCount; }
-  int PushCount() const { return FPushCount; }
+  const TMemoryStream* Moves() const { return FHasRecording ? &FPlay.Recording() : nullptr; }
+  int MoveCount() const { return FPlay.Moves(); }
+  int PushCount() const { return FPlay.Pushes(); }
   bool InputLocked() const { return FInputLocked; }
   bool Replaying() const { return FReplaying; }
   const TFrameBuffer& Frame() const { return FFrame; }
   int ImageLeft() const { return FServices.ImageLeft; }
   int ImageTop() const { return FServices.ImageTop; }
 
-  void act_clearMapExecute();
-  void act_load_backgroundExecute();
+  // Every cell floor; figures, frame and boxes stay as they are.
+  void ClearCells();
+  // A fresh frame filled with the floor colour.
+  void PaintFloor();
   // Creates the player on (X, Y) with its four textures and its step sound.
   void CreateKeeper(int X = 1, int Y = 1);
-  // Reads a map file into the grid, the frame and the figures; reports its own failures.
+  // Reads a map file over the board, the frame and the figures; reports its own failures.
+  // Play starts again from the board it gives.
   void LoadMap(const std::string& FileName);
   // The reading loop of LoadMap over text already in memory.
   void ApplyMapText(std::string_view Text, const TBitmap& WallTile, const TBitmap& TargetTile);
@@ -99,12 +105,12 @@ class TGame final : public IElementHost {
   bool ReadRecordedKey(std::uint8_t& Key);
 
   TBox* FindBox(int X, int Y) const;
-  bool AllBoxesOnTargets() const { return FBoard.AllBoxesOnTargets(); }
+  bool AllBoxesOnTargets() const { return Board().AllBoxesOnTargets(); }
   // One key (a virtual-key code); says whether the player moved and whether the level is won.
-  TKeyResult FormKeyDown(std::uint16_t& Key);
+  TKeyResult PlayKey(std::uint16_t Key);
 
-  std::string MovesCaption() const { return "moves: " + std::to_string(FMoveCount); }
-  std::string PushesCaption() const { return "pushes: " + std::to_string(FPushCount); }
+  std::string MovesCaption() const { return "moves: " + std::to_string(MoveCount()); }
+  std::string PushesCaption() const { return "pushes: " + std::to_string(PushCount()); }
 
   // Undo takes back the last counted move (and its byte at the recording's end); redo makes it
   // again. Neither works during a replay, before a level start, or while an opened recording
@@ -123,13 +129,15 @@ class TGame final : public IElementHost {
   void InvalidateRect(const TRect& R) override;
 
  private:
-  void ApplyChar(char Ch, int X, int Y, const TBitmap& WallTile, const TBitmap& TargetTile);
-  // The moves that can be taken back need the recording's position at its end.
-  bool AtRecordingEnd() const;
-  // Undo and redo need a level in play, no replay tick, and the recording's position at its end.
+  void ApplyChar(TBoard& Board, char Ch, int X, int Y, const TBitmap& WallTile,
+                 const TBitmap& TargetTile);
+  // Play starts again from a board changed outside the rules (a map read over it).
+  void Restart(TBoard Board);
+  // Undo and redo need a level in play and no replay tick.
   bool MayTakeBack() const;
+  // The figures take the places a step gave.
+  void ShowStep(const TPlayStep& Step);
   void ShowCounts();
-  void ForgetHistory();
   void AddBox(int X, int Y);
 
   std::string FAppDir;
@@ -142,17 +150,13 @@ class TGame final : public IElementHost {
   IExceptionHandler* FExceptionHandler;
   IDialogs* FDialogs;
 
-  TBoard FBoard;
-  std::vector<std::unique_ptr<TBox>> FBoxes;  // one figure per entry of FBoard.Boxes()
+  TPlay FPlay;
+  bool FHasRecording = false;                 // a level was started or a recording opened
+  std::vector<std::unique_ptr<TBox>> FBoxes;  // one figure per entry of Board().Boxes()
   TBoxLook FBoxLook;                          // shared by the boxes of the level
   std::unique_ptr<TTollywinder> FKeeper;
   bool FInputLocked = false;
   bool FReplaying = false;
-  int FMoveCount = 0;
-  int FPushCount = 0;
-  std::unique_ptr<TMemoryStream> FMoves;
-  std::vector<TMoveOutcome> FHistory;  // the counted moves of the level, in order
-  std::vector<std::uint8_t> FRedo;     // keys taken back, the next to redo last
   std::vector<bool> FDeadSquares;
   TFrameBuffer FFrame;
 };

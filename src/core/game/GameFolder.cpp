@@ -1,21 +1,22 @@
-#include "GameFolder.h"
+#include "game/GameFolder.h"
 
 #include <string_view>
 
-#include "Bitmap.h"
-#include "Element.h"
-#include "FileUtil.h"
-#include "FrameBuffer.h"
-#include "MapText.h"
-#include "MediaFiles.h"
-#include "Types.h"
+#include "board/MapText.h"
+#include "board/Types.h"
+#include "game/Bitmap.h"
+#include "game/DataFiles.h"
+#include "game/Element.h"
+#include "game/FrameBuffer.h"
+#include "game/MediaFiles.h"
+#include "support/FileUtil.h"
 
 namespace tw {
 namespace {
 
 constexpr std::size_t kMaxMusicBytes = 4u << 20;
 
-enum class TKind { Tile, Figure, Sound, Music, Map };
+using data::TKind;
 
 // Why a file cannot be used, or empty when it can.
 std::string Problem(const std::string& Path, TKind Kind) {
@@ -62,18 +63,8 @@ std::string Problem(const std::string& Path, TKind Kind) {
 }  // namespace
 
 std::vector<std::string> CheckGameFolder(const std::string& AppDir) {
-  std::vector<std::pair<std::string, TKind>> files = {
-      {"texture/wall.bmp", TKind::Tile},       {"texture/cross.bmp", TKind::Tile},
-      {"texture/box.bmp", TKind::Figure},      {"texture/wvL.bmp", TKind::Figure},
-      {"texture/wvU.bmp", TKind::Figure},      {"texture/wvR.bmp", TKind::Figure},
-      {"texture/wvD.bmp", TKind::Figure},      {"sound/steps.wav", TKind::Sound},
-      {"sound/large-box.wav", TKind::Sound},   {"sound/finish-level.wav", TKind::Sound},
-      {"sound/finish-game.wav", TKind::Sound}, {"music/intro.mid", TKind::Music}};
-  for (int k = 1; k <= 21; ++k)
-    files.push_back({"music/level" + ZeroPad(k, 2) + ".mid", TKind::Music});
-  for (int k = 1; k <= 21; ++k) files.push_back({"map/" + ZeroPad(k, 2) + ".map", TKind::Map});
   std::vector<std::string> problems;
-  for (const auto& [rel, kind] : files) {
+  for (const auto& [rel, kind] : data::GameDataFiles()) {
     const std::string why = Problem(AppDir + rel, kind);
     if (!why.empty()) problems.push_back(rel + ": " + why);
   }

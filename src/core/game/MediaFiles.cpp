@@ -1,4 +1,4 @@
-#include "MediaFiles.h"
+#include "game/MediaFiles.h"
 
 #include <algorithm>
 #include <map>

@@ -1,4 +1,4 @@
-#include "Sprite.h"
+#include "game/Sprite.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "Bitmap.h"
+#include "game/Bitmap.h"
 
 namespace tw {
 

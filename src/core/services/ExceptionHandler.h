@@ -3,7 +3,7 @@
 
 #include <exception>
 
-#include "Component.h"
+#include "support/Component.h"
 
 namespace tw {
 

@@ -1,4 +1,4 @@
-#include "Globals.h"
+#include "settings/Globals.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,11 +11,11 @@
 #include <locale>
 #include <sstream>
 
-#include "Errors.h"
-#include "FileUtil.h"
-#include "IntText.h"
-#include "ProfileFile.h"
-#include "Types.h"
+#include "board/Types.h"
+#include "settings/IntText.h"
+#include "settings/ProfileFile.h"
+#include "support/Errors.h"
+#include "support/FileUtil.h"
 
 namespace tw {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "Clock.h"
-#include "Component.h"
-#include "Dialogs.h"
-#include "ExceptionHandler.h"
+#include "services/Clock.h"
+#include "services/Dialogs.h"
+#include "services/ExceptionHandler.h"
+#include "support/Component.h"
 
 namespace tw {
 

@@ -1,4 +1,4 @@
-#include "IntText.h"
+#include "settings/IntText.h"
 
 namespace tw {
 

@@ -1,4 +1,4 @@
-#include "ProfileFile.h"
+#include "settings/ProfileFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "Errors.h"
-#include "FileUtil.h"
+#include "support/Errors.h"
+#include "support/FileUtil.h"
 
 namespace tw {
 namespace {

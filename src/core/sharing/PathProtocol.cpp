@@ -1,4 +1,4 @@
-#include "PathProtocol.h"
+#include "sharing/PathProtocol.h"
 
 #include <algorithm>
 

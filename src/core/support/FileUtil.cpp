@@ -1,4 +1,4 @@
-#include "FileUtil.h"
+#include "support/FileUtil.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "Errors.h"
+#include "support/Errors.h"
 
 namespace tw {
 

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "Errors.h"
-#include "FileUtil.h"
-#include "MediaFiles.h"
-#include "MixerState.h"
+#include "audio/MixerState.h"
+#include "game/MediaFiles.h"
+#include "support/Errors.h"
+#include "support/FileUtil.h"
 
 namespace tw {
 namespace {

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "AudioMixer.h"
-#include "MusicPlayer.h"
-#include "WavePlayer.h"
+#include "services/AudioMixer.h"
+#include "services/MusicPlayer.h"
+#include "services/WavePlayer.h"
 
 namespace tw {
 

@@ -93,19 +93,17 @@ TEST(ShareForm, ChecksLevelMovesNickAndEmail) {
 
 TEST(ShareForm, TheEmailCheckIsTheGamesMask) {
   // The mask of the game's e-mail edit, matched whole.
-  const std::regex mask(
-      "[0-9_a-zA-Z]([0-9_a-zA-Z]*|[0-9_.a-zA-Z]*)[0-9a-zA-Z]+@[0-9_a-zA-Z]+([0-9_a-zA-Z]*|[0-9_."
-      "a-zA-Z]*)[0-9_a-zA-Z]{2,}");
+  const std::regex mask(tw::kEmailMask);
   for (const char* e : {"ab@cde", "a.b@c.de", "a_@b.cd", "_a@b.cd", "a@b.cd", "ab@c.d", "ab@.cd",
                         ".a@b.cd", "ab@cd", "a..b@c..de", "ab@c_.de", "ab@@cd.e", ""}) {
-    EXPECT_EQ(EmailMaskAccepts(e), std::regex_match(e, mask)) << e;
+    EXPECT_EQ(tw::EmailMaskAccepts(e), std::regex_match(e, mask)) << e;
   }
   std::mt19937 random(8480);
   const std::string alphabet = "ab_.@1";
   for (int i = 0; i < 20000; ++i) {
     std::string e;
     for (int n = int(random() % 9); n > 0; --n) e += alphabet[random() % alphabet.size()];
-    ASSERT_EQ(EmailMaskAccepts(e), std::regex_match(e, mask)) << e;
+    ASSERT_EQ(tw::EmailMaskAccepts(e), std::regex_match(e, mask)) << e;
   }
 }
 

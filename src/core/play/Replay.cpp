@@ -1,6 +1,7 @@
-#include "Replay.h"
+#include "play/Replay.h"
 
-#include "MapText.h"
+#include "board/MapText.h"
+#include "play/Play.h"
 
 namespace tw {
 
@@ -21,29 +22,29 @@ std::string TReplayResult::Describe() const {
 
 TReplayResult ReplayRecording(std::string_view MapText, std::span<const std::uint8_t> Moves,
                               bool AllowCompletionKey) {
-  TBoard board = ParseMap(MapText);
+  TPlay play(ParseMap(MapText), TPlay::TMode::Judge);
   TReplayResult r;
   for (; r.Consumed < Moves.size(); ++r.Consumed) {
     const std::uint8_t key = Moves[r.Consumed];
     if (key == vkC && !AllowCompletionKey) {
       r.Stop = TReplayStop::CompletionKey;
-      return r;
+      break;
     }
-    const TMoveOutcome o = board.ApplyKey(key);
-    if (o.Moved()) ++r.Moves;
-    if (o.Kind == TMoveKind::Pushed) ++r.Pushes;
+    const TPlayStep step = play.Play(key);
     // A blocked push may still complete the level (every box already home): it wins without
     // being a move, as in play.
-    if (o.Completes) {
+    if (step.Wins()) {
       ++r.Consumed;
       r.Stop = TReplayStop::Won;
-      return r;
+      break;
     }
-    if (!o.Moved()) {
+    if (!step.Move.Moved()) {
       r.Stop = TReplayStop::Refused;
-      return r;
+      break;
     }
   }
+  r.Moves = play.Moves();
+  r.Pushes = play.Pushes();
   return r;
 }
 

@@ -1,10 +1,10 @@
-#include "Recording.h"
+#include "flow/RecordingFile.h"
 
 #include <sys/stat.h>
 
-#include "Errors.h"
-#include "FileUtil.h"
-#include "ProfileFile.h"
+#include "settings/ProfileFile.h"
+#include "support/Errors.h"
+#include "support/FileUtil.h"
 
 namespace tw {
 
@@ -24,8 +24,8 @@ std::vector<std::uint8_t> ReadRecordingFile(const std::string& Path) {
   }
 }
 
-void WriteRecordingFile(const std::string& Path, const TMemoryStream& Moves) {
-  const auto& bytes = Moves.Bytes();
+void WriteRecordingFile(const std::string& Path, const std::vector<std::uint8_t>& Moves) {
+  const auto& bytes = Moves;
   try {
     WriteFileAtomically(
         Path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "PathProtocol.h"
+#include "sharing/PathProtocol.h"
 
 using namespace tw;
 

@@ -3,10 +3,10 @@
 #include <set>
 
 #include "GameFixture.h"
-#include "LevelCodes.h"
-#include "LevelProgress.h"
-#include "MapText.h"
-#include "Replay.h"
+#include "board/MapText.h"
+#include "flow/LevelCodes.h"
+#include "flow/LevelProgress.h"
+#include "play/Replay.h"
 
 using namespace tw;
 using tw::test::GameFixture;
@@ -146,7 +146,7 @@ TEST(GameKeys, CountRecordAndShowEveryMoveAndKeepTheKey) {
   f.Load("1111111\n1302041\n1111111");
   for (std::uint16_t key : {R, R, L, U, R, C}) {
     std::uint16_t copy = key;
-    const TKeyResult r = f.Game->FormKeyDown(copy);
+    const TKeyResult r = f.Game->PlayKey(copy);
     EXPECT_EQ(copy, key) << "the key is left as it was";
     EXPECT_EQ(r.Won, key == C);
   }

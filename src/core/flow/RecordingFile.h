@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "MemoryStream.h"
+#include "flow/MemoryStream.h"
 
 namespace tw {
 
@@ -18,6 +18,6 @@ inline constexpr int kRecordingWriteError = 13001;
 // The whole file, or an EProjectError in the "code|text" form for the player.
 std::vector<std::uint8_t> ReadRecordingFile(const std::string& Path);
 // Replaces Path whole (through a temporary file); an EProjectError for the player on failure.
-void WriteRecordingFile(const std::string& Path, const TMemoryStream& Moves);
+void WriteRecordingFile(const std::string& Path, const std::vector<std::uint8_t>& Moves);
 
 }  // namespace tw

@@ -8,9 +8,9 @@
 
 #include "CurlHttpClient.h"
 #include "LoopbackServer.h"
-#include "PathProtocol.h"
 #include "SendPathDialog.h"
 #include "TestUtil.h"
+#include "sharing/PathProtocol.h"
 
 using namespace tw;
 using namespace std::chrono_literals;
@@ -30,12 +30,11 @@ TEST(Sharing, TheTemporaryFolder) {
 struct DialogFixture : ::testing::Test {
   test::TempDir Dir;
   TCurlHttpClient Http;
-  TMemoryStream Recording{std::vector<std::uint8_t>{39}};
   std::unique_ptr<T_frmSendPath> Make(const std::string& Url) {
     ::setenv("temp", Dir.Dir().c_str(), 1);
     TSendPathContext c{Http, Url, 2000, 60000};
-    auto d = std::make_unique<T_frmSendPath>(nullptr, nullptr, kSendPathCaption, "001", "000003",
-                                             "ann", "", Recording, c);
+    auto d = std::make_unique<T_frmSendPath>(nullptr, nullptr, kSendPathCaption,
+                                             TSharedPath{1, 3, "ann", "", {39}}, c);
     ::unsetenv("temp");
     return d;
   }

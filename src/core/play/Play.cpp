@@ -1,0 +1,123 @@
+#include "play/Play.h"
+
+#include <algorithm>
+
+namespace tw {
+namespace {
+
+// A cell's code with a box put on it or taken off it; walls and what is not a box stay.
+std::uint8_t WithBox(std::uint8_t Code) {
+  if (Code == ccFloor) return ccBox;
+  if (Code == ccTarget) return ccBoxOnTarget;
+  return Code;
+}
+std::uint8_t WithoutBox(std::uint8_t Code) {
+  if (Code == ccBox) return ccFloor;
+  if (Code == ccBoxOnTarget) return ccTarget;
+  return Code;
+}
+
+}  // namespace
+
+TPlay::TPlay(TBoard Start, TMode Mode) : FNow{std::move(Start), 0, 0}, FMode(Mode) {
+  if (FMode == TMode::Player) ForgetHistory();
+}
+
+TPlayStep TPlay::Play(std::uint16_t Key) {
+  TPlayStep step{std::uint8_t(Key & 0xFF), {}};
+  if (!IsGameKey(Key)) return step;
+  step.Move = FNow.Board.ApplyKey(Key);
+  if (!step.Move.Moved()) return step;
+  ++FNow.Moves;
+  if (step.Move.Kind == TMoveKind::Pushed) ++FNow.Pushes;
+  if (FMode == TMode::Judge) return step;
+
+  // Only a move at the recording's end can be taken back: inside an opened recording the bytes
+  // after it are not the board's path.
+  const bool atEnd = AtRecordingEnd();
+  FRecording.WriteByte(step.Key);
+  if (!atEnd) {
+    ForgetHistory();
+    return step;
+  }
+  // A new move forgets what could be redone.
+  const std::size_t boxes = Board().Boxes().size();
+  std::size_t layout = FMarks[FAt].Layout;
+  FMarks.resize(FAt + 1);
+  FSteps.resize(FAt);
+  FLayouts.resize(layout + boxes);
+  if (step.Move.Kind == TMoveKind::Pushed) {
+    layout = FLayouts.size();
+    FLayouts.insert(FLayouts.end(), Board().Boxes().begin(), Board().Boxes().end());
+  }
+  FMarks.push_back(MarkOfNow(layout));
+  FSteps.push_back(step);
+  ++FAt;
+  return step;
+}
+
+TMoveOutcome TPlay::Follow(std::uint16_t Key) {
+  const TMoveOutcome o = FNow.Board.ApplyKey(Key);
+  if (o.Moved() && FMode == TMode::Player) ForgetHistory();
+  return o;
+}
+
+void TPlay::OpenRecording(std::vector<std::uint8_t> Bytes) {
+  FRecording = TMemoryStream(std::move(Bytes));
+  if (FMode == TMode::Player) ForgetHistory();
+}
+
+std::optional<std::uint8_t> TPlay::NextRecordedKey() {
+  std::uint8_t key = 0;
+  if (!FRecording.ReadByte(key)) return std::nullopt;
+  return key;
+}
+
+std::optional<TPlayStep> TPlay::Undo() {
+  if (!CanUndo()) return std::nullopt;
+  GoTo(FAt - 1);
+  FRecording.Truncate(FRecording.Size() - 1);
+  return FSteps[FAt];
+}
+
+std::optional<TPlayStep> TPlay::Redo() {
+  if (!CanRedo()) return std::nullopt;
+  const TPlayStep step = FSteps[FAt];
+  GoTo(FAt + 1);
+  FRecording.WriteByte(step.Key);
+  return step;
+}
+
+void TPlay::GoTo(std::size_t At) {
+  const TMark& to = FMarks[At];
+  const std::size_t from = FMarks[FAt].Layout;
+  if (to.Layout != from) {
+    // Lift the boxes that stand elsewhere in the other layout, then set them down there.
+    TBoard& b = FNow.Board;
+    const std::size_t n = b.Boxes().size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const TCellPos p = FLayouts[from + i];
+      if (p != FLayouts[to.Layout + i]) b.SetCell(p.X, p.Y, WithoutBox(b.Cell(p.X, p.Y)));
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const TCellPos p = FLayouts[to.Layout + i];
+      if (p != FLayouts[from + i]) {
+        b.SetCell(p.X, p.Y, WithBox(b.Cell(p.X, p.Y)));
+        b.MoveBox(int(i), p);
+      }
+    }
+  }
+  FNow.Board.SetPlayer(to.Player);
+  FNow.Moves = to.Moves;
+  FNow.Pushes = to.Pushes;
+  FAt = At;
+}
+
+void TPlay::ForgetHistory() {
+  FMarks.assign(1, MarkOfNow(0));
+  FLayouts.assign(Board().Boxes().begin(), Board().Boxes().end());
+  FSteps.clear();
+  FAt = 0;
+}
+
+}  // namespace tw

@@ -1,0 +1,133 @@
+#include "Routes.h"
+
+#include "Page.h"
+#include "board/Types.h"
+#include "sharing/PathProtocol.h"
+
+namespace tw::server {
+namespace {
+
+constexpr int kPageResults = 5;
+constexpr int kMaxApiResults = 100;
+
+// The verdict line of the first step, as the game reads it.
+TResponse Verdict(const std::string& Status, bool Accepted, const std::string& UploadUrl) {
+  return {200,
+          "text/plain; charset=utf-8",
+          FormatVerdictLine(Status, Accepted, UploadUrl) + "\r\n",
+          {}};
+}
+
+bool HasContentType(const TRequest& Req, const std::string& Type) {
+  const std::string& t = Req.ContentType;
+  return t.size() >= Type.size() && t.compare(0, Type.size(), Type) == 0 &&
+         (t.size() == Type.size() || t[Type.size()] == ';' || t[Type.size()] == ' ');
+}
+
+bool IsDecimal(const std::string& S, std::size_t MaxDigits) {
+  return !S.empty() && S.size() <= MaxDigits &&
+         S.find_first_not_of("0123456789") == std::string::npos;
+}
+
+}  // namespace
+
+TResponse TextResponse(int Status, const std::string& Text) {
+  return {Status, "text/plain; charset=utf-8", Text + "\n", {}};
+}
+
+TResponse Share(const TRequest& Req, const TRouteDeps& Deps) {
+  if (!HasContentType(Req, "application/x-www-form-urlencoded")) {
+    return TextResponse(415, "Send the share as application/x-www-form-urlencoded.");
+  }
+  if (Req.Body.size() > kMaxShareBody) return TextResponse(413, "The share form is too large.");
+  std::string why;
+  const auto form = ParseShareForm(Req.Body, &why);
+  if (!form) return Verdict("Your share could not be read: " + why + ".", false, "");
+  const auto claim = CheckShare(*form, &why);
+  if (!claim) return Verdict(why, false, "");
+  const std::string token = Deps.NewToken();
+  Deps.Store.PutPending(
+      token,
+      {claim->Level, claim->Moves, claim->Nick, claim->Email, Deps.NowMs + kUploadLifetimeMs},
+      Deps.NowMs);
+  return Verdict("Thank you for sharing level " + form->Level + "!", true,
+                 Deps.PublicUrl + "/upload/" + token);
+}
+
+TResponse Upload(const TRequest& Req, const std::string& Token, const TRouteDeps& Deps) {
+  if (!Req.Multipart) return TextResponse(415, "Send the recording as multipart/form-data.");
+  const auto file = Req.Parts.find("userfile"), level = Req.Parts.find("level");
+  if (file == Req.Parts.end() || level == Req.Parts.end()) {
+    return TextResponse(400, "The upload needs the fields level and userfile.");
+  }
+  const std::string& recording = file->second;
+  if (recording.size() > kMaxRecording) {
+    return TextResponse(413, "The recording is larger than 64 KiB.");
+  }
+  TPendingShare share;
+  switch (Deps.Store.TakePending(Token, Deps.NowMs, share)) {
+    case TTake::Unknown:
+      return TextResponse(404, "This upload address is unknown or was used already.");
+    case TTake::Expired:
+      return TextResponse(410, "This upload address has expired; please share again.");
+    case TTake::Taken:
+      break;
+  }
+  if (level->second != ZeroPad(share.Level, 3)) {
+    return TextResponse(400, "The level of the upload is not the level shared.");
+  }
+  const std::vector<std::uint8_t> bytes(recording.begin(), recording.end());
+  const TJudgement j = JudgeUpload(Deps.Content.Maps[std::size_t(share.Level)], bytes, share.Moves);
+  if (!j.Accepted) return TextResponse(422, j.Reason);
+  Deps.Store.AddResult(
+      {0, share.Level, j.Moves, j.Pushes, share.Nick, share.Email, Deps.NowMs, bytes});
+  return TextResponse(200, "Accepted: level " + ZeroPad(share.Level, 3) + " in " +
+                               ZeroPad(j.Moves, 6) + " moves and " + std::to_string(j.Pushes) +
+                               " pushes.");
+}
+
+TResponse Page(const TRouteDeps& Deps) {
+  std::vector<TLevelView> levels;
+  for (int level = 1; level <= kLevelCount; ++level) {
+    levels.push_back(
+        {level, Deps.Content.Maps[std::size_t(level)], Deps.Store.Best(level, kPageResults)});
+  }
+  return {
+      200, "text/html; charset=utf-8", RenderIndexPage(levels), {{"Cache-Control", "no-cache"}}};
+}
+
+TResponse Best(const TRequest& Req, const std::string& LevelText, const TRouteDeps& Deps) {
+  const int level = IsDecimal(LevelText, 2) ? std::stoi(LevelText) : 0;
+  if (level < 1 || level > kLevelCount) return TextResponse(404, "There are levels 1 to 21.");
+  int limit = 10;
+  if (const auto l = Req.Params.find("limit"); l != Req.Params.end()) {
+    if (!IsDecimal(l->second, 3) || (limit = std::stoi(l->second)) < 1 || limit > kMaxApiResults) {
+      return TextResponse(400, "limit must be 1 to 100.");
+    }
+  }
+  return {200,
+          "application/json; charset=utf-8",
+          RenderBestJson(level, Deps.Store.Best(level, limit)),
+          {}};
+}
+
+TResponse Health() {
+  return {200, "text/plain", "ok\n", {}};
+}
+
+TResponse Texture(const std::string& Name, const TRouteDeps& Deps) {
+  const auto it = Deps.Content.Textures.find(Name);
+  if (it == Deps.Content.Textures.end()) return TextResponse(404, "No such texture.");
+  return {200, "image/bmp", it->second, {{"Cache-Control", "max-age=86400"}}};
+}
+
+TResponse Script() {
+  return {
+      200, "text/javascript; charset=utf-8", ViewerScript(), {{"Cache-Control", "max-age=3600"}}};
+}
+
+TResponse Style() {
+  return {200, "text/css; charset=utf-8", PageStyle(), {{"Cache-Control", "max-age=3600"}}};
+}
+
+}  // namespace tw::server

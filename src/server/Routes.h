@@ -1,0 +1,66 @@
+// The service's routes as functions of a request value and the store, returning a response
+// value. The HTTP library only carries requests to them and their answers back.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ShareRules.h"
+#include "Store.h"
+
+namespace tw::server {
+
+inline constexpr std::int64_t kUploadLifetimeMs = 10 * 60 * 1000;
+
+// What the server serves from files: the 21 maps and the textures, read once at start.
+struct TContent {
+  std::array<std::string, kLevelCount + 1> Maps;  // index 1..21
+  std::map<std::string, std::string> Textures;    // "box" -> the BMP file's bytes
+};
+
+struct TRequest {
+  std::string ContentType;                    // as sent, parameters included
+  std::string Body;                           // a form's body
+  bool Multipart = false;                     // a multipart/form-data body, read into Parts
+  std::map<std::string, std::string> Parts;   // multipart fields' contents by name
+  std::map<std::string, std::string> Params;  // the query's parameters
+};
+
+struct TResponse {
+  int Status = 200;
+  std::string ContentType;
+  std::string Body;
+  std::vector<std::pair<std::string, std::string>> Headers;
+};
+
+struct TRouteDeps {
+  IStore& Store;
+  const TContent& Content;
+  std::int64_t NowMs = 0;
+  std::string PublicUrl;                  // the upload addresses handed out start with it
+  std::function<std::string()> NewToken;  // a fresh upload token
+};
+
+// A plain-text answer, the reply to every refusal but the share's.
+TResponse TextResponse(int Status, const std::string& Text);
+
+// POST /share: the form of the game's first step; always a verdict line unless the request is
+// not a form.
+TResponse Share(const TRequest& Req, const TRouteDeps& Deps);
+// POST /upload/TOKEN: the recording of an accepted share, judged by replaying it.
+TResponse Upload(const TRequest& Req, const std::string& Token, const TRouteDeps& Deps);
+// GET /: the page of best results.
+TResponse Page(const TRouteDeps& Deps);
+// GET /api/levels/N/best?limit=K, with N as the path gave it.
+TResponse Best(const TRequest& Req, const std::string& LevelText, const TRouteDeps& Deps);
+TResponse Health();
+// GET /texture/NAME.bmp, /viewer.js, /style.css.
+TResponse Texture(const std::string& Name, const TRouteDeps& Deps);
+TResponse Script();
+TResponse Style();
+
+}  // namespace tw::server

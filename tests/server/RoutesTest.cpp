@@ -1,0 +1,98 @@
+// The service's routes as plain functions over request and response values, on a real store
+// and no socket.
+#include <gtest/gtest.h>
+
+#include "Routes.h"
+#include "TestUtil.h"
+#include "sharing/PathProtocol.h"
+
+using namespace tw;
+using namespace tw::server;
+
+namespace {
+
+constexpr char R = char(vkRight), L = char(vkLeft);
+
+struct Routes : ::testing::Test {
+  test::TempDir Dir;
+  std::unique_ptr<IStore> Store = OpenSqliteStore(Dir.File("routes.db"));
+  TContent Content;
+  std::string Token;  // the last upload address handed out
+  TRouteDeps Deps{*Store, Content, 1000, "https://share.example",
+                  [this] { return Token = std::string(31, 'a') + char('a' + ++Issued % 6); }};
+  int Issued = 0;
+
+  void SetUp() override {
+    Store->Migrate();
+    Content.Maps[1] = "11111\r\n13241\r\n11111\r\n";  // one push right wins
+  }
+  TResponse ShareLevel1(int Moves) {
+    TRequest r;
+    r.ContentType = "application/x-www-form-urlencoded";
+    r.Body = FormatShareForm({"001", ZeroPad(Moves, 6), "Ann", ""});
+    return Share(r, Deps);
+  }
+  static TRequest UploadOf(const std::string& Level, const std::string& Recording) {
+    TRequest r;
+    r.Multipart = true;
+    r.Parts = {{"level", Level}, {"userfile", Recording}};
+    return r;
+  }
+};
+
+TEST_F(Routes, AShareAndItsUploadStoreOneResultAndTheAddressServesOnce) {
+  const TResponse shared = ShareLevel1(1);
+  EXPECT_EQ(shared.Status, 200);
+  EXPECT_EQ(shared.Body, FormatVerdictLine("Thank you for sharing level 001!", true,
+                                           "https://share.example/upload/" + Token) +
+                             "\r\n");
+  const TResponse up = Upload(UploadOf("001", std::string(1, R)), Token, Deps);
+  EXPECT_EQ(up.Status, 200) << up.Body;
+  EXPECT_EQ(up.Body, "Accepted: level 001 in 000001 moves and 1 pushes.\n");
+  EXPECT_EQ(Store->CountResults(), 1);
+  EXPECT_EQ(Upload(UploadOf("001", std::string(1, R)), Token, Deps).Status, 404);
+  EXPECT_NE(Page(Deps).Body.find("Ann"), std::string::npos);
+}
+
+TEST_F(Routes, EveryRefusalStoresNothing) {
+  struct Case {
+    const char* Name;
+    int Moves;              // claimed at the share
+    std::int64_t UploadAt;  // the clock at the upload
+    TRequest Upload;
+    int Status;
+  } cases[] = {
+      {"not multipart", 1, 1000, TRequest{}, 415},
+      {"no recording", 1, 1000, TRequest{"", "", true, {{"level", "001"}}, {}}, 400},
+      {"expired", 1, 1000 + kUploadLifetimeMs + 1, UploadOf("001", std::string(1, R)), 410},
+      {"another level", 1, 1000, UploadOf("002", std::string(1, R)), 400},
+      {"does not win", 1, 1000, UploadOf("001", std::string(1, L)), 422},
+      {"other moves than claimed", 2, 1000, UploadOf("001", std::string(1, R)), 422},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(ShareLevel1(c.Moves).Status, 200);
+    TRouteDeps at = Deps;
+    at.NowMs = c.UploadAt;
+    EXPECT_EQ(Upload(c.Upload, Token, at).Status, c.Status) << c.Name;
+  }
+  EXPECT_EQ(Upload(UploadOf("001", std::string(1, R)), std::string(32, 'b'), Deps).Status, 404);
+  TRequest notAForm;
+  notAForm.ContentType = "text/plain";
+  EXPECT_EQ(Share(notAForm, Deps).Status, 415);
+  EXPECT_EQ(Store->CountResults(), 0);
+}
+
+TEST_F(Routes, TheBestOfALevelAndTheHealth) {
+  TRequest r;
+  EXPECT_EQ(Best(r, "22", Deps).Status, 404);
+  EXPECT_EQ(Best(r, "1", Deps).Status, 200);
+  EXPECT_EQ(Best(r, "1", Deps).ContentType, "application/json; charset=utf-8");
+  for (const char* limit : {"0", "101", "1e2", "", "-1"}) {
+    r.Params = {{"limit", limit}};
+    EXPECT_EQ(Best(r, "1", Deps).Status, 400) << limit;
+  }
+  EXPECT_EQ(Health().Body, "ok\n");
+  EXPECT_EQ(Texture("nothing", Deps).Status, 404);
+}
+
+}  // namespace
