@@ -40,6 +40,8 @@ TEST(Sharing, Verdicts) {
       {"unquoted blank: four fields", "Thanks a lot,1,u", false, "", ""},
       {"second field 0", "Sorry,0,u", false, "", ""},
       {"trailing comma", "Thanks,1,u,", false, "", ""},
+      {"a comma and a blank end the line", "Thanks,1,http://127.0.0.1:8480/upload, \r\n", true,
+       "Thanks", "http://127.0.0.1:8480/upload"},
       {"four fields", "a,1,u,x", false, "", ""},
       {"empty", "", false, "", ""},
       {"a zero byte cuts the reply", std::string("Thanks,1\0,u", 11), false, "", ""},

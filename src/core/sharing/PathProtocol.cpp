@@ -99,6 +99,7 @@ std::vector<std::string> SplitCommaText(std::string_view Line) {
         break;
       }
       skip();
+      if (i == n) break;  // blanks after a comma are no field of their own
       continue;
     }
     if (i >= n) break;
