@@ -171,7 +171,9 @@ TEST(Settings, AReadOnlySettingsFileIsToldAtStartAndKept) {
 // The folder of the program read-only while app.ini exists: found out at start. Run as an
 // ordinary user (the super-user may write anywhere), in a child process.
 TEST(Settings, AReadOnlyFolderIsFoundAtStart) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Forked, not run again from the start: the child works in this test's folder and, leaving
+  // through _Exit, would leave a folder of its own behind.
+  GTEST_FLAG_SET(death_test_style, "fast");
   TempDir d;
   d.Write("app.ini", "[general]\r\nNick=ann\r\n");
   ::chmod(d.File("app.ini").c_str(), 0666);
@@ -356,7 +358,9 @@ TEST(Exceptions, TheLogFollowsNoLinkAndIsNeverLeftWithoutItsBanner) {
 
   // A disk that is full after a few bytes: no log is left, so the next one starts with its banner.
   std::filesystem::remove(g->ExceptLogFile);
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Forked, not run again from the start: the child works in this test's folder and, leaving
+  // through _Exit, would leave a folder of its own behind.
+  GTEST_FLAG_SET(death_test_style, "fast");
   EXPECT_EXIT(
       {
         LimitFileSize(16);
