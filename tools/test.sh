@@ -18,6 +18,35 @@ pg_dir=$(mktemp -d) && chmod 755 "$pg_dir"
 trap 'bash tools/pg-test-cluster.sh stop "$pg_dir/cluster" 2>/dev/null; rm -rf "$XDG_RUNTIME_DIR" "$pg_dir"' EXIT
 TW_TEST_POSTGRES=$(bash tools/pg-test-cluster.sh start "$pg_dir/cluster" "${TW_PG_PORT:-free}") || exit 1
 export TW_TEST_POSTGRES
+# Ctrl+C or TERM ends the whole run, with every step it started: each step runs in the
+# background and is waited for, so that the signal is handled at once.
+children() {  # read from /proc: a minimal system has no pgrep
+  local stat line rest
+  for stat in /proc/[0-9]*/stat; do
+    line=$(cat "$stat" 2>/dev/null) || continue
+    rest=${line##*) }  # after the command's name, which may hold blanks
+    set -- $rest
+    [ "${2:-}" = "$PARENT" ] && { stat=${stat#/proc/}; echo "${stat%/stat}"; }
+  done
+}
+kill_tree() {
+  local child
+  for child in $(PARENT=$1 children); do kill_tree "$child"; done
+  kill -TERM "$1" 2>/dev/null
+}
+stop() {
+  trap - INT TERM
+  echo "tools/test.sh: stopped by $1" >&2
+  local child
+  for child in $(PARENT=$$ children); do kill_tree "$child"; done
+  exit 130
+}
+trap 'stop INT' INT
+trap 'stop TERM' TERM
+step() {
+  "$@" &
+  wait $!
+}
 jobs=$(nproc)
 passed=0
 failed=0
@@ -43,9 +72,11 @@ run_ctest() {
   shift
   report=$PWD/$dir/ctest-junit.xml
   rm -f "$report"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --output-junit "$report" "$@") 2>&1 | tail -n 40
+  step bash -c 'cd "$1" && shift && ctest --output-on-failure "$@" 2>&1 | tail -n 40' _ \
+    "$dir" -j "$jobs" --output-junit "$report" "$@"
   local head total bad skipped
-  head=$(grep -m 1 -o '<testsuite [^>]*>' "$report" 2>/dev/null)
+  # The report's first element spreads its counts over several lines.
+  head=$(tr '\n\t' '  ' <"$report" 2>/dev/null | grep -m 1 -o '<testsuite [^>]*>')
   if [ -z "$head" ]; then
     echo "no test report from $dir"
     failed=$((failed + 1))
@@ -60,8 +91,8 @@ run_ctest() {
 # build DIR [CMAKE OPTIONS...]; TARGET=NAME builds only that target.
 build() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DTW_WERROR=ON "${launcher[@]}" "$@" >/dev/null &&
-    cmake --build "$dir" -j "$jobs" ${TARGET:+--target $TARGET}
+  step cmake -S . -B "$dir" -G Ninja -DTW_WERROR=ON "${launcher[@]}" "$@" >/dev/null &&
+    step cmake --build "$dir" -j "$jobs" ${TARGET:+--target $TARGET}
 }
 
 phase "release build: every test"
@@ -105,7 +136,7 @@ if CC=clang CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_
       fuzz_mixer) printf '[mixer]\r\nmaster=65535,65535,0\r\nWave=1,2,0\r\n' >"$corpus"/seed.ini ;;
       fuzz_profile) printf '[general]\r\nNick="a b"\r\nMidiVolume=0x10\r\n' >"$corpus"/seed.ini ;;
     esac
-    if build/fuzz/bin/"$name" -max_total_time="${FUZZ_SECONDS:-30}" -max_len=65536 \
+    if step build/fuzz/bin/"$name" -max_total_time="${FUZZ_SECONDS:-30}" -max_len=65536 \
          -artifact_prefix=build/fuzz/ "$corpus" >build/fuzz/"$name".log 2>&1; then
       echo "$name: no failure in ${FUZZ_SECONDS:-30} s ($(grep -c '' build/fuzz/"$name".log) log lines)"
       passed=$((passed + 1))
