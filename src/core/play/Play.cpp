@@ -17,28 +17,27 @@ std::uint8_t WithoutBox(std::uint8_t Code) {
   return Code;
 }
 
+constexpr std::size_t kRoom = 512;
+
 }  // namespace
 
 TPlay::TPlay(TBoard Start, TMode Mode) : FNow{std::move(Start), 0, 0}, FMode(Mode) {
-  if (FMode == TMode::Player) ForgetHistory();
+  if (FMode == TMode::Judge) return;
+  // Room for a level's worth of moves from the start, so that playing allocates nothing.
+  FMarks.reserve(kRoom);
+  FSteps.reserve(kRoom);
+  FLayouts.reserve(kRoom);
+  ForgetHistory();
 }
 
-TPlayStep TPlay::Play(std::uint16_t Key) {
-  TPlayStep step{std::uint8_t(Key & 0xFF), {}};
-  if (!IsGameKey(Key)) return step;
-  step.Move = FNow.Board.ApplyKey(Key);
-  if (!step.Move.Moved()) return step;
-  ++FNow.Moves;
-  if (step.Move.Kind == TMoveKind::Pushed) ++FNow.Pushes;
-  if (FMode == TMode::Judge) return step;
-
+void TPlay::Remember(const TPlayStep& Step) {
   // Only a move at the recording's end can be taken back: inside an opened recording the bytes
   // after it are not the board's path.
   const bool atEnd = AtRecordingEnd();
-  FRecording.WriteByte(step.Key);
+  FRecording.WriteByte(Step.Key);
   if (!atEnd) {
     ForgetHistory();
-    return step;
+    return;
   }
   // A new move forgets what could be redone.
   const std::size_t boxes = Board().Boxes().size();
@@ -46,14 +45,13 @@ TPlayStep TPlay::Play(std::uint16_t Key) {
   FMarks.resize(FAt + 1);
   FSteps.resize(FAt);
   FLayouts.resize(layout + boxes);
-  if (step.Move.Kind == TMoveKind::Pushed) {
+  if (Step.Move.Kind == TMoveKind::Pushed) {
     layout = FLayouts.size();
     FLayouts.insert(FLayouts.end(), Board().Boxes().begin(), Board().Boxes().end());
   }
   FMarks.push_back(MarkOfNow(layout));
-  FSteps.push_back(step);
+  FSteps.push_back(Step);
   ++FAt;
-  return step;
 }
 
 TMoveOutcome TPlay::Follow(std::uint16_t Key) {

@@ -47,8 +47,16 @@ class TPlay {
   const TMemoryStream& Recording() const { return FRecording; }
 
   // A counted move: applied, counted, and its key written at the recording's position. It may be
-  // taken back when that position was the recording's end.
-  TPlayStep Play(std::uint16_t Key);
+  // taken back when that position was the recording's end. (Inline: the judge's loop over a
+  // recording is this and the rule, nothing more.)
+  TPlayStep Play(std::uint16_t Key) {
+    const TPlayStep step{std::uint8_t(Key & 0xFF), FNow.Board.ApplyKey(Key)};
+    if (!step.Move.Moved()) return step;
+    ++FNow.Moves;
+    if (step.Move.Kind == TMoveKind::Pushed) ++FNow.Pushes;
+    if (FMode == TMode::Player) Remember(step);
+    return step;
+  }
   // A move of a replay: the board follows it; nothing is counted or recorded and nothing wins.
   TMoveOutcome Follow(std::uint16_t Key);
 
@@ -80,6 +88,8 @@ class TPlay {
     bool operator==(const TMark&) const = default;
   };
 
+  // Records a counted move made on FNow, and keeps its position to come back to.
+  void Remember(const TPlayStep& Step);
   TMark MarkOfNow(std::size_t Layout) const {
     return {Board().Player(), Moves(), Pushes(), Layout};
   }
