@@ -158,13 +158,17 @@ void TLevelFlow::CreateLevelItems(QObject* Owner) {
   }
   QMenu* menu = F.StatusBar.PopUpMenu2();
   auto* style = new TLevelMenuStyle([this](const QString& Caption) {
-    const int level = Caption.startsWith("Level ") ? Caption.mid(6).toInt() : 0;
-    const auto& best = FBests.Of(level);
-    if (!best || !FProgress.IsUnlocked(level)) return QString();
-    return QString("best: %1 moves, %2 pushes").arg(best->Moves).arg(best->Pushes);
+    return MenuBest(Caption.startsWith("Level ") ? Caption.mid(6).toInt() : 0);
   });
   style->setParent(menu);
   menu->setStyle(style);
+}
+
+QString TLevelFlow::MenuBest(int Level) const {
+  // Shown for locked levels too: a best was won on the level, whatever this run unlocked.
+  const auto& best = FBests.Of(Level);
+  if (!best) return {};
+  return QString("best: %1 moves, %2 pushes").arg(best->Moves).arg(best->Pushes);
 }
 
 void TLevelFlow::ShowItemState(int Level) {
@@ -180,7 +184,11 @@ void TLevelFlow::Unlock(int Level) {
 }
 
 void TLevelFlow::RecordBest() {
-  if (!FBests.Record(Level(), {F.Game.MoveCount(), F.Game.PushCount()})) return;
+  const std::optional<TBest> proven =
+      ProvenBest(F.Game.LevelStart(), F.Game.Moves()->Bytes(), F.Game.MoveCount());
+  const bool hadBest = FBests.Of(Level()).has_value();
+  if (!proven || !FBests.Record(Level(), *proven)) return;
+  FNewBest = hadBest;
   try {
     WriteBestsFile(F.AppDir + kBestsFileName, FBests);
   } catch (const std::exception& e) {
@@ -223,6 +231,7 @@ void TLevelFlow::StartNow() {
 }
 
 void TLevelFlow::KeyDown(std::uint16_t Key) {
+  FNewBest = false;
   if (!F.Game.PlayKey(Key).Won) return;
   if (Key != vkC) RecordBest();
   Completed();
@@ -235,6 +244,7 @@ void TLevelFlow::Undo() {
 
 void TLevelFlow::Redo() {
   StopWalk();
+  FNewBest = false;
   if (!F.Game.Redo().Won) return;
   RecordBest();
   Completed();
@@ -277,7 +287,12 @@ void TLevelFlow::ShowVictory(int Won) {
   T_frmVictory dialog(&F.Window, &F.WindowComponent, kVictoryCaption, std::move(path),
                       {F.AppDir, F.Settings, F.Services.Dialogs, F.Services.Modal,
                        F.Services.ExceptionHandler, F.Services.Http});
-  if (const auto& best = FBests.Of(Won)) dialog.ShowBest(ZeroPad(best->Moves, 6));
+  dialog.ShowPushes(F.Game.PushCount());
+  if (FNewBest) {
+    dialog.ShowNewBest();
+  } else if (const auto& best = FBests.Of(Won)) {
+    dialog.ShowBest(ZeroPad(best->Moves, 6));
+  }
   if (Won < kLevelCount) {
     dialog.ShowCode(FProgress.Code(Won + 1));
     Unlock(Won + 1);

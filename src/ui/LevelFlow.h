@@ -80,6 +80,8 @@ class TLevelFlow {
   // level's code (unlocked), the winner action, then the next level; after the last level the
   // game-won ending and level 1.
   void Completed();
+  // The best of a level as the levels menu shows it beside its item; empty when it has none.
+  QString MenuBest(int Level) const;
   // The level-finished sound, read once at window creation; a missing file leaves it empty.
   void LoadFinishSound() { LoadFinishSound(data::kLevelFinishedSound); }
 
@@ -107,6 +109,7 @@ class TLevelFlow {
   std::vector<std::uint8_t> FWalk;  // the keys still to press, the next one last
   QTimer FWalkTimer;
   std::vector<std::uint8_t> FFinishSound;
+  bool FNewBest = false;  // the win being shown beat the best kept before it
 };
 
 }  // namespace tw

@@ -163,7 +163,7 @@ T_frmVictory::T_frmVictory(QWidget* Owner, const TComponent* OwnerComponent,
   lblLast->setGeometry(kTextLeft, 164, 290, 24);
   lblLast->hide();
   lblBest = NewLabel(cxpanBase, "lblBest", "", Font("Tahoma", 11, false));
-  lblBest->setGeometry(kTextLeft + 180, 135, 110, 16);
+  lblBest->setGeometry(kTextLeft + 180, 110, 110, 16);
   lblBest->hide();
 
   cxRG = new QGroupBox("Winner Action:", cxpanBase);
@@ -212,6 +212,16 @@ void T_frmVictory::FormShow() {
 
 void T_frmVictory::ShowCode(const std::string& Code) {
   lblpass->setText(QString::fromLocal8Bit(Code));
+}
+
+void T_frmVictory::ShowPushes(int Pushes) {
+  lblResult->setText(lblResult->text() + ", " + QString::number(Pushes) +
+                     (Pushes == 1 ? " push" : " pushes"));
+}
+
+void T_frmVictory::ShowNewBest() {
+  lblBest->setText("New best!");
+  lblBest->show();
 }
 
 void T_frmVictory::ShowBest(const std::string& MovesText) {

@@ -75,6 +75,10 @@ class T_frmVictory : public QDialog, public TComponent {
   void FormShow();
   void cxOKClick();
 
+  // The pushes of the result, beside its moves.
+  void ShowPushes(int Pushes);
+  // The result beat the best kept before it.
+  void ShowNewBest();
   // The next level's code; after the last level there is none and the dialog says so.
   void ShowCode(const std::string& Code);
   void ShowLastLevel();

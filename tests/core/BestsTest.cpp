@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TestUtil.h"
+#include "board/MapText.h"
 #include "flow/Bests.h"
 
 using namespace tw;
@@ -47,6 +48,7 @@ TEST(Bests, FewerMovesThenFewerPushesIsBetter) {
   EXPECT_TRUE(b.Record(5, {39, 20}));
   EXPECT_EQ(b.Of(5), (TBest{39, 20}));
   EXPECT_FALSE(b.Record(0, {1, 0}));
+  EXPECT_FALSE(b.Record(6, {0, 0})) << "no level is won in no move";
   EXPECT_FALSE(b.Of(22).has_value());
 }
 
@@ -62,6 +64,27 @@ TEST(Bests, TheFileSurvivesAndAMissingOrForeignOneGivesNoBests) {
   EXPECT_EQ(ReadBestsFile(file), TBests{}) << "too large";
   dir.Write(kBestsFileName, "2 22 12\n2 2");
   EXPECT_EQ(ReadBestsFile(file).Of(2), (TBest{22, 12})) << "truncated";
+}
+
+// Only a result the level's own recording proves is a best.
+TEST(Bests, ARecordingMustWinFromTheStartWithTheMovesCounted) {
+  const TBoard start = ParseMap("1111111\n1302041\n1111111");  // a step, then two pushes
+  constexpr std::uint8_t R = vkRight, L = vkLeft, C = vkC;
+  struct Case {
+    const char* Name;
+    std::vector<std::uint8_t> Recording;
+    int Moves;  // as the game counted them
+    std::optional<TBest> Best;
+  } cases[] = {
+      {"the winning path", {R, R, R}, 3, TBest{3, 2}},
+      {"a detour", {R, L, R, R, R}, 5, TBest{5, 2}},
+      {"fewer moves counted than recorded (a watched replay)", {R, R, R}, 2, std::nullopt},
+      {"a recording that won before its end", {R, R, R, L}, 4, std::nullopt},
+      {"the completion key", {C}, 1, std::nullopt},
+      {"not won", {R}, 1, std::nullopt},
+      {"nothing recorded", {}, 0, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProvenBest(start, c.Recording, c.Moves), c.Best) << c.Name;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // push counter, personal bests, the levels menu's marks, and playing with the mouse.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QMenu>
 #include <QTest>
 
@@ -50,22 +52,24 @@ TEST_F(Comforts, UndoAndRedoKeysTakeBackAndRemakeMoves) {
 }
 
 TEST_F(Comforts, ABestIsKeptForRealWinsShownInTheDialogAndSurvivesARestart) {
-  std::string shownBest;
+  std::string shownBest, shownResult;
   auto answer = [&](QDialog& D) {
     auto* best = static_cast<T_frmVictory&>(D).lblBest;
     shownBest = best->isVisible() || !best->isHidden() ? best->text().toStdString() : "";
+    shownResult = static_cast<T_frmVictory&>(D).lblResult->text().toStdString();
   };
   Folder.Write("map/01.map", "1111111\n1300241\n1111111\n");
   Key(Qt::Key_F5);
   Modal.Answers = {answer};
   for (Qt::Key k : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right})
     Key(k);
-  EXPECT_EQ(shownBest, "your best: 000005");
+  EXPECT_EQ(shownBest, "your best: 000005") << "the first best is no new one";
+  EXPECT_EQ(shownResult, "level 001 in 000005 moves, 1 push");
   ASSERT_EQ(Level(), 2);
   Item(1)->trigger();
   Modal.Answers = {answer};
   for (Qt::Key k : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right}) Key(k);
-  EXPECT_EQ(shownBest, "your best: 000003");
+  EXPECT_EQ(shownBest, "New best!");
   Item(1)->trigger();
   Modal.Answers = {answer};
   Key(Qt::Key_C);  // the completion key: no best
@@ -75,6 +79,24 @@ TEST_F(Comforts, ABestIsKeptForRealWinsShownInTheDialogAndSurvivesARestart) {
   Close();
   Open();
   EXPECT_EQ(TMainWindowProbe::Flow(*W).Bests().Of(1), (TBest{3, 1}));
+  EXPECT_EQ(TMainWindowProbe::Flow(*W).MenuBest(1), "best: 3 moves, 1 pushes")
+      << "the menu shows it though no level is unlocked in this run";
+}
+
+// Watching a solution and then finishing the level by hand wins, but proves no best.
+TEST_F(Comforts, AReplayedPathIsNoBest) {
+  Folder.Write("map/01.map", "1111111\n1300241\n1111111\n");
+  Key(Qt::Key_F5);
+  Key(Qt::Key_Right);
+  Key(Qt::Key_Right);
+  // The solution, replayed from where the player stands: its first push wins the level, uncounted.
+  Dialogs.Files = {File("path.wvr", {vkRight, vkRight, vkRight})};
+  act_open()->trigger();
+  while (Timer_replay()->isActive()) Timer_replayTimer();
+  Key(Qt::Key_Right);  // a blocked push with the box home: a win with 2 counted moves
+  EXPECT_EQ(Level(), 2);
+  EXPECT_FALSE(TMainWindowProbe::Flow(*W).Bests().Of(1).has_value());
+  EXPECT_FALSE(std::filesystem::exists(Folder.File(kBestsFileName)));
 }
 
 TEST_F(Comforts, AGarbageBestsFileGivesNoBests) {

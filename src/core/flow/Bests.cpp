@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "play/Replay.h"
 #include "support/FileUtil.h"
 
 namespace tw {
@@ -55,7 +56,7 @@ const std::optional<TBest>& TBests::Of(int Level) const {
 }
 
 bool TBests::Record(int Level, TBest Result) {
-  if (Level < 1 || Level > kLevelCount) return false;
+  if (Level < 1 || Level > kLevelCount || Result.Moves < 1) return false;
   auto& best = FLevels[std::size_t(Level)];
   if (best && (best->Moves < Result.Moves ||
                (best->Moves == Result.Moves && best->Pushes <= Result.Pushes))) {
@@ -63,6 +64,13 @@ bool TBests::Record(int Level, TBest Result) {
   }
   best = Result;
   return true;
+}
+
+std::optional<TBest> ProvenBest(const TBoard& Start, std::span<const std::uint8_t> Recording,
+                                int Moves) {
+  const TReplayResult r = ReplayRecording(Start, Recording, false);
+  if (!r.WinsExactly(Recording.size()) || r.Moves != Moves) return std::nullopt;
+  return TBest{r.Moves, r.Pushes};
 }
 
 TBests ReadBestsFile(const std::string& Path) {

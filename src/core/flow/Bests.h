@@ -4,9 +4,11 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "board/Board.h"
 #include "flow/LevelCodes.h"
 
 namespace tw {
@@ -28,13 +30,20 @@ class TBests {
   std::string Format() const;
 
   const std::optional<TBest>& Of(int Level) const;
-  // Keeps a result when it has fewer moves, or as many moves and fewer pushes; says whether.
+  // Keeps a result of at least one move when it has fewer moves, or as many moves and fewer
+  // pushes; says whether.
   bool Record(int Level, TBest Result);
   bool operator==(const TBests&) const = default;
 
  private:
   std::array<std::optional<TBest>, kLevelCount + 1> FLevels{};  // 1..kLevelCount
 };
+
+// The result a win may keep as a best: the level's recording, replayed from the level's start
+// by the rules, must win with its last byte, use no completion key, and count exactly the
+// moves the game counted. Nothing otherwise (a replay that was watched, a blocked push).
+std::optional<TBest> ProvenBest(const TBoard& Start, std::span<const std::uint8_t> Recording,
+                                int Moves);
 
 // The file beside the program; a missing, unreadable or damaged file gives what it can.
 TBests ReadBestsFile(const std::string& Path);

@@ -123,6 +123,7 @@ void TGame::StartLevel(int Level) {
   FHasRecording = true;
   ShowCounts();
   LoadLevel(Level);
+  FLevelStart = Board();
   FDeadSquares = DeadSquares(Board());
   FInputLocked = false;
 }

@@ -64,6 +64,8 @@ class TGame final : public IElementHost {
   // What is played: board, counts, recording and the way back.
   const TPlay& Play() const { return FPlay; }
   const TBoard& Board() const { return FPlay.Board(); }
+  // The board as the level started, before any move.
+  const TBoard& LevelStart() const { return FLevelStart; }
   std::uint8_t Cell(int X, int Y) const { return Board().Cell(X, Y); }
   const TTollywinder* Keeper() const { return FKeeper.get(); }
   TTollywinder* Keeper() { return FKeeper.get(); }
@@ -151,6 +153,7 @@ class TGame final : public IElementHost {
   IDialogs* FDialogs;
 
   TPlay FPlay;
+  TBoard FLevelStart;
   bool FHasRecording = false;                 // a level was started or a recording opened
   std::vector<std::unique_ptr<TBox>> FBoxes;  // one figure per entry of Board().Boxes()
   TBoxLook FBoxLook;                          // shared by the boxes of the level

@@ -22,7 +22,12 @@ std::string TReplayResult::Describe() const {
 
 TReplayResult ReplayRecording(std::string_view MapText, std::span<const std::uint8_t> Moves,
                               bool AllowCompletionKey) {
-  TPlay play(ParseMap(MapText), TPlay::TMode::Judge);
+  return ReplayRecording(ParseMap(MapText), Moves, AllowCompletionKey);
+}
+
+TReplayResult ReplayRecording(TBoard Start, std::span<const std::uint8_t> Moves,
+                              bool AllowCompletionKey) {
+  TPlay play(std::move(Start), TPlay::TMode::Judge);
   TReplayResult r;
   for (; r.Consumed < Moves.size(); ++r.Consumed) {
     const std::uint8_t key = Moves[r.Consumed];

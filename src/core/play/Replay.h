@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "board/Board.h"
+
 namespace tw {
 
 enum class TReplayStop {
@@ -31,6 +33,9 @@ struct TReplayResult {
 // Applies the bytes to the map's board in order, as normal play would count them, and stops at
 // the first byte that wins, that is refused, or (unless AllowCompletionKey) that is C.
 TReplayResult ReplayRecording(std::string_view MapText, std::span<const std::uint8_t> Moves,
+                              bool AllowCompletionKey);
+// The same from a board already read.
+TReplayResult ReplayRecording(TBoard Start, std::span<const std::uint8_t> Moves,
                               bool AllowCompletionKey);
 
 }  // namespace tw
