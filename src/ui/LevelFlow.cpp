@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "Application.h"
 #include "Icons.h"
@@ -113,6 +114,7 @@ void TLevelFlow::DropBox(TCellPos From, TCellPos To) {
 void TLevelFlow::Walk(std::vector<std::uint8_t> Keys) {
   std::reverse(Keys.begin(), Keys.end());
   FWalk = std::move(Keys);
+  FWalkBegun = false;
   if (FWalk.empty()) return;
   WalkStep();  // the first step at once, the others at a walking pace
   if (!FWalk.empty()) FWalkTimer.start();
@@ -128,7 +130,7 @@ void TLevelFlow::WalkStep() {
   const int level = Level(), moves = F.Game.MoveCount();
   // Not a tick while this step runs: a win shows its dialog from here.
   FWalkTimer.stop();
-  KeyDown(key);
+  KeyDown(key, std::exchange(FWalkBegun, true));
   // A win (a new level) or a key that did not move ends the walk.
   if (Level() != level || F.Game.MoveCount() == moves || FWalk.empty()) {
     StopWalk();
@@ -230,9 +232,9 @@ void TLevelFlow::StartNow() {
   F.StatusBar.dxLevels()->setText("Level " + QString::number(Level()));
 }
 
-void TLevelFlow::KeyDown(std::uint16_t Key) {
+void TLevelFlow::KeyDown(std::uint16_t Key, bool ContinuesGesture) {
   FNewBest = false;
-  if (!F.Game.PlayKey(Key).Won) return;
+  if (!F.Game.PlayKey(Key, ContinuesGesture).Won) return;
   if (Key != vkC) RecordBest();
   Completed();
 }

@@ -66,7 +66,8 @@ class TLevelFlow {
   // Asked for while a start runs, it is queued and runs once that start has finished.
   void Start();
   // A key for the board; a win continues with the completion.
-  void KeyDown(std::uint16_t Key);
+  // A key that continues a gesture is undone and redone with the steps before it.
+  void KeyDown(std::uint16_t Key, bool ContinuesGesture = false);
   void Undo();
   void Redo();
   // Playing with the mouse: a click walks to a cell or pushes a box next to the player; a box
@@ -107,6 +108,7 @@ class TLevelFlow {
   std::vector<QAction*> FItems;
   TBests FBests;
   std::vector<std::uint8_t> FWalk;  // the keys still to press, the next one last
+  bool FWalkBegun = false;          // a step of the walk was made: the next one joins it
   QTimer FWalkTimer;
   std::vector<std::uint8_t> FFinishSound;
   bool FNewBest = false;  // the win being shown beat the best kept before it

@@ -92,6 +92,55 @@ TEST(Undo, NothingToTakeBackBeforeAStartDuringAReplayOrInsideAnOpenedRecording) 
   EXPECT_EQ(f.Game->MoveCount(), 2);
 }
 
+TEST(Undo, ARestartIsTakenBackUntilTheNextMove) {
+  GameFixture f;
+  const std::string map = "1111111\n1300201\n1111111";
+  f.Load(map);
+  f.Keys({R, R, R});  // the box pushed one cell
+  const TPosition before = f.Game->Play().Position();
+  f.Game->StartLevel(1);  // F5: the level again from its start
+  EXPECT_EQ(f.View.Moves, "moves: 0");
+  ASSERT_TRUE(f.Game->CanUndo());
+  ASSERT_TRUE(f.Game->Undo());
+  EXPECT_EQ(f.Game->Play().Position(), before);
+  EXPECT_EQ(Letters(f.Game->Moves()->Bytes()), "RRR");
+  EXPECT_EQ(f.View.Moves, "moves: 3");
+  EXPECT_EQ(f.Game->Boxes()[0]->PosX(), 5) << "the figures follow";
+  EXPECT_EQ(f.Game->Keeper()->PosX(), 4);
+  ASSERT_TRUE(f.Game->Undo()) << "and the moves before it come back one by one";
+  EXPECT_EQ(f.Game->Boxes()[0]->PosX(), 4);
+
+  f.Game->StartLevel(1);
+  f.Keys({R});
+  ASSERT_TRUE(f.Game->Undo());
+  EXPECT_FALSE(f.Game->Undo()) << "a move after the restart forgets the play before it";
+  EXPECT_EQ(f.Game->MoveCount(), 0);
+
+  f.Game->StartLevel(1);
+  EXPECT_FALSE(f.Game->Undo()) << "a restart with no move made throws nothing away";
+}
+
+TEST(Undo, AGestureIsTakenBackAndMadeAgainWhole) {
+  GameFixture f;
+  f.Load("11111111\n13000201\n11111111");
+  f.Keys({R});
+  // A walk of three steps, the last a push, as the mouse makes it.
+  f.Game->PlayKey(R);
+  f.Game->PlayKey(R, true);
+  f.Game->PlayKey(R, true);
+  f.Game->PlayKey(L);
+  EXPECT_EQ(Letters(f.Game->Moves()->Bytes()), "RRRRL") << "every step recorded";
+  ASSERT_TRUE(f.Game->Undo());
+  EXPECT_EQ(f.Game->MoveCount(), 4);
+  ASSERT_TRUE(f.Game->Undo());
+  EXPECT_EQ(f.Game->MoveCount(), 1) << "the walk in one";
+  EXPECT_EQ(f.Game->PushCount(), 0);
+  f.Game->Redo();
+  EXPECT_EQ(f.Game->MoveCount(), 4);
+  EXPECT_EQ(f.Game->PushCount(), 1);
+  EXPECT_EQ(f.Game->Boxes()[0]->PosX(), 6);
+}
+
 TEST(Undo, AnyMovesAndUndosLeaveTheBoardTheRecordingGives) {
   const char* maps[] = {
       "11111111\n10000001\n10242401\n10030001\n10242401\n10000001\n11111111",

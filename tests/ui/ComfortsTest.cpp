@@ -162,6 +162,24 @@ TEST_F(Mouse, AClickWalksTheShortestPathStepByStepAndAKeyStopsIt) {
   EXPECT_EQ(G().MoveCount(), 5);
 }
 
+TEST_F(Mouse, AWalkIsTakenBackAndMadeAgainInOneAndARestartToo) {
+  Key(Qt::Key_Down);
+  QTest::mouseClick(Image(), Qt::LeftButton, {}, At(5, 2));  // right of the box: 6 steps round
+  ASSERT_TRUE(WaitForMoves(7));
+  KeyMod(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(G().MoveCount(), 1) << "one Ctrl+Z for the walk";
+  EXPECT_EQ(Player(), std::make_pair(1, 2));
+  KeyMod(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(G().MoveCount(), 7);
+  EXPECT_EQ(Recorded().size(), 7u);
+
+  Key(Qt::Key_F5);
+  EXPECT_EQ(G().MoveCount(), 0);
+  KeyMod(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(G().MoveCount(), 7) << "the restart taken back";
+  EXPECT_EQ(Player(), std::make_pair(5, 2));
+}
+
 TEST_F(Mouse, AClickOnABoxNextToThePlayerPushesIt) {
   QTest::mouseClick(Image(), Qt::LeftButton, {}, At(3, 2));
   ASSERT_TRUE(WaitForMoves(3));  // R R D: now left of the box

@@ -114,6 +114,9 @@ void TGame::LoadLevel(int Level) {
 }
 
 void TGame::StartLevel(int Level) {
+  // Starting a level again must not throw away work for good: the play is kept to come back to.
+  std::optional<TPlay> before;
+  if (Level == FLevel && FHasRecording && FPlay.Moves() > 0) before = FPlay;
   PaintFloor();
   FBoxes.clear();
   TBoard board = Board();
@@ -126,10 +129,18 @@ void TGame::StartLevel(int Level) {
   FLevelStart = Board();
   FDeadSquares = DeadSquares(Board());
   FInputLocked = false;
+  FLevel = Level;
+  // A map changed meanwhile has other boxes: the old play cannot come back on it.
+  if (before && before->Board().Boxes().size() == FBoxes.size()) {
+    FBeforeRestart = std::move(before);
+  } else {
+    FBeforeRestart.reset();
+  }
 }
 
 void TGame::ReplaceRecording(std::vector<std::uint8_t> Bytes) {
   FPlay.OpenRecording(std::move(Bytes));  // the board now follows the opened recording
+  FBeforeRestart.reset();
   FHasRecording = true;
 }
 
@@ -143,7 +154,7 @@ bool TGame::MayTakeBack() const {
 }
 
 bool TGame::CanUndo() const {
-  return MayTakeBack() && FPlay.CanUndo();
+  return MayTakeBack() && (FPlay.CanUndo() || FBeforeRestart);
 }
 
 bool TGame::CanRedo() const {
@@ -152,26 +163,28 @@ bool TGame::CanRedo() const {
 
 bool TGame::Undo() {
   if (!MayTakeBack()) return false;
-  const std::optional<TPlayStep> step = FPlay.Undo();
-  if (!step) return false;
-  const TMoveOutcome& o = step->Move;
-  if (o.Kind == TMoveKind::Pushed) {
-    if (o.Box >= 0) FBoxes[std::size_t(o.Box)]->Push(o.To.X, o.To.Y, false);
-    FKeeper->Walk(o.From.X, o.From.Y, step->Key, true);
-  } else {
-    FKeeper->Walk(o.From.X, o.From.Y, step->Key, false);
-  }
+  if (!FPlay.CanUndo()) return UndoRestart();
+  for (const TPlayStep& step : FPlay.UndoGesture()) ShowUndone(step);
+  ShowCounts();
+  return true;
+}
+
+bool TGame::UndoRestart() {
+  if (!FBeforeRestart) return false;
+  FPlay = std::move(*FBeforeRestart);
+  FBeforeRestart.reset();
+  ShowBoard();
   ShowCounts();
   return true;
 }
 
 TKeyResult TGame::Redo() {
   if (!MayTakeBack()) return {};
-  const std::optional<TPlayStep> step = FPlay.Redo();
-  if (!step) return {};
-  ShowStep(*step);
+  const std::vector<TPlayStep> steps = FPlay.RedoGesture();
+  if (steps.empty()) return {};
+  for (const TPlayStep& step : steps) ShowStep(step);
   ShowCounts();
-  return {true, step->Wins()};
+  return {true, steps.back().Wins()};
 }
 
 bool TGame::ReadRecordedKey(std::uint8_t& Key) {
@@ -186,6 +199,27 @@ TBox* TGame::FindBox(int X, int Y) const {
   return i < 0 ? nullptr : FBoxes[std::size_t(i)].get();
 }
 
+void TGame::ShowUndone(const TPlayStep& Step) {
+  const TMoveOutcome& o = Step.Move;
+  if (o.Kind == TMoveKind::Pushed) {
+    if (o.Box >= 0) FBoxes[std::size_t(o.Box)]->Push(o.To.X, o.To.Y, false);
+    FKeeper->Walk(o.From.X, o.From.Y, Step.Key, true);
+  } else {
+    FKeeper->Walk(o.From.X, o.From.Y, Step.Key, false);
+  }
+}
+
+void TGame::ShowBoard() {
+  const std::vector<TCellPos>& boxes = Board().Boxes();
+  for (std::size_t i = 0; i < boxes.size() && i < FBoxes.size(); ++i) {
+    if (FBoxes[i]->PosX() != boxes[i].X || FBoxes[i]->PosY() != boxes[i].Y) {
+      FBoxes[i]->Push(boxes[i].X, boxes[i].Y, true);
+    }
+  }
+  const TCellPos p = Board().Player();
+  if (FKeeper) FKeeper->Walk(p.X, p.Y, FKeeper->Facing(), true);
+}
+
 void TGame::ShowStep(const TPlayStep& Step) {
   const TMoveOutcome& o = Step.Move;
   if (o.Kind == TMoveKind::Stepped) {
@@ -197,19 +231,23 @@ void TGame::ShowStep(const TPlayStep& Step) {
   }
 }
 
-TKeyResult TGame::PlayKey(std::uint16_t Key) {
+TKeyResult TGame::PlayKey(std::uint16_t Key, bool ContinuesGesture) {
   TKeyResult result;
   if (!IsGameKey(Key) || FInputLocked || !FKeeper) return result;
   if (FReplaying) {
     const TPlayStep step{std::uint8_t(Key & 0xFF), FPlay.Follow(Key)};
     ShowStep(step);
     result.Moved = step.Move.Moved();
+    if (result.Moved) FBeforeRestart.reset();
     return result;
   }
-  const TPlayStep step = FPlay.Play(Key);
+  const TPlayStep step = FPlay.Play(Key, ContinuesGesture);
   ShowStep(step);
   result.Moved = step.Move.Moved();
-  if (result.Moved) ShowCounts();
+  if (result.Moved) {
+    FBeforeRestart.reset();  // a new move: the restart stands
+    ShowCounts();
+  }
   result.Won = step.Wins();
   return result;
 }

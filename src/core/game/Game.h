@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,14 +110,17 @@ class TGame final : public IElementHost {
   TBox* FindBox(int X, int Y) const;
   bool AllBoxesOnTargets() const { return Board().AllBoxesOnTargets(); }
   // One key (a virtual-key code); says whether the player moved and whether the level is won.
-  TKeyResult PlayKey(std::uint16_t Key);
+  // A key that continues a gesture (the later steps of a walk the mouse asked for) is taken
+  // back and made again with the steps before it.
+  TKeyResult PlayKey(std::uint16_t Key, bool ContinuesGesture = false);
 
   std::string MovesCaption() const { return "moves: " + std::to_string(MoveCount()); }
   std::string PushesCaption() const { return "pushes: " + std::to_string(PushCount()); }
 
-  // Undo takes back the last counted move (and its byte at the recording's end); redo makes it
-  // again. Neither works during a replay, before a level start, or while an opened recording
-  // has bytes left to replay.
+  // Undo takes back the last counted move, or gesture, (and its bytes at the recording's end);
+  // redo makes it again. Neither works during a replay, before a level start, or while an
+  // opened recording has bytes left to replay. Right after a level was started again with moves
+  // made, undo brings back the play from before the start; any move forgets it.
   bool CanUndo() const;
   bool CanRedo() const;
   bool Undo();
@@ -137,8 +141,12 @@ class TGame final : public IElementHost {
   void Restart(TBoard Board);
   // Undo and redo need a level in play and no replay tick.
   bool MayTakeBack() const;
-  // The figures take the places a step gave.
+  // The figures take the places a step gave, or the step taken back had left.
   void ShowStep(const TPlayStep& Step);
+  void ShowUndone(const TPlayStep& Step);
+  // The figures take the places the board gives them, silently.
+  void ShowBoard();
+  bool UndoRestart();
   void ShowCounts();
   void AddBox(int X, int Y);
 
@@ -154,6 +162,8 @@ class TGame final : public IElementHost {
 
   TPlay FPlay;
   TBoard FLevelStart;
+  int FLevel = 0;                             // the level started last
+  std::optional<TPlay> FBeforeRestart;        // the play a start of the same level threw away
   bool FHasRecording = false;                 // a level was started or a recording opened
   std::vector<std::unique_ptr<TBox>> FBoxes;  // one figure per entry of Board().Boxes()
   TBoxLook FBoxLook;                          // shared by the boxes of the level

@@ -86,6 +86,24 @@ std::optional<TPlayStep> TPlay::Redo() {
   return step;
 }
 
+std::vector<TPlayStep> TPlay::UndoGesture() {
+  std::vector<TPlayStep> steps;
+  while (const std::optional<TPlayStep> step = Undo()) {
+    steps.push_back(*step);
+    if (!step->JoinsPrevious) break;
+  }
+  return steps;
+}
+
+std::vector<TPlayStep> TPlay::RedoGesture() {
+  std::vector<TPlayStep> steps;
+  while (const std::optional<TPlayStep> step = Redo()) {
+    steps.push_back(*step);
+    if (step->Wins() || !CanRedo() || !FSteps[FAt].JoinsPrevious) break;
+  }
+  return steps;
+}
+
 void TPlay::GoTo(std::size_t At) {
   const TMark& to = FMarks[At];
   const std::size_t from = FMarks[FAt].Layout;

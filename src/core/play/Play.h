@@ -25,6 +25,9 @@ struct TPosition {
 struct TPlayStep {
   std::uint8_t Key = 0;
   TMoveOutcome Move;
+  // Made in one gesture with the step before it (a walk the mouse asked for): undone and redone
+  // together with it.
+  bool JoinsPrevious = false;
   // The move completes the level (a counted move that does is a win).
   bool Wins() const { return Move.Completes; }
   bool operator==(const TPlayStep&) const = default;
@@ -49,8 +52,8 @@ class TPlay {
   // A counted move: applied, counted, and its key written at the recording's position. It may be
   // taken back when that position was the recording's end. (Inline: the judge's loop over a
   // recording is this and the rule, nothing more.)
-  TPlayStep Play(std::uint16_t Key) {
-    const TPlayStep step{std::uint8_t(Key & 0xFF), FNow.Board.ApplyKey(Key)};
+  TPlayStep Play(std::uint16_t Key, bool JoinsPrevious = false) {
+    const TPlayStep step{std::uint8_t(Key & 0xFF), FNow.Board.ApplyKey(Key), JoinsPrevious};
     if (!step.Move.Moved()) return step;
     ++FNow.Moves;
     if (step.Move.Kind == TMoveKind::Pushed) ++FNow.Pushes;
@@ -73,6 +76,10 @@ class TPlay {
   // The step taken back or made again, or nothing.
   std::optional<TPlayStep> Undo();
   std::optional<TPlayStep> Redo();
+  // A whole gesture: the steps taken back, the last made first; or made again, in order, up to
+  // the first that wins.
+  std::vector<TPlayStep> UndoGesture();
+  std::vector<TPlayStep> RedoGesture();
 
   bool operator==(const TPlay&) const = default;
 
