@@ -35,7 +35,8 @@ TEST(GameFolder, TheShippedFolderIsCompleteAndEachFaultIsNamed) {
   EXPECT_EQ(problems[3].rfind("sound/steps.wav: ", 0), 0u);
   EXPECT_EQ(problems[4].rfind("music/level07.mid: ", 0), 0u);
   EXPECT_EQ(problems[5], "map/05.map: no player start (\"3\")");
-  EXPECT_EQ(problems[6], "map/21.map: missing") << "a pipe is no map, and is never opened";
+  EXPECT_EQ(problems[6], "map/21.map: not a regular file")
+      << "a pipe is no map, and is never opened";
 
   const std::string message = GameFolderMessage(problems, 3);
   EXPECT_EQ(message.rfind("The game folder is incomplete", 0), 0u);

@@ -1,5 +1,6 @@
 #include "game/GameFolder.h"
 
+#include <filesystem>
 #include <string_view>
 
 #include "board/MapText.h"
@@ -20,7 +21,13 @@ using data::TKind;
 
 // Why a file cannot be used, or empty when it can.
 std::string Problem(const std::string& Path, TKind Kind) {
-  if (!FileExists(Path)) return "missing";
+  if (!FileExists(Path)) {
+    // Something else by that name (a folder, a named pipe) is said as what it is; it is never
+    // opened.
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::status(Path, ec)) ? "not a regular file"
+                                                                      : "missing";
+  }
   try {
     switch (Kind) {
       case TKind::Tile: {
