@@ -27,6 +27,13 @@ done
 
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+# The tests start a private PostgreSQL cluster of their own: installing the server must not
+# create the system's cluster, which a booted machine would then start at every boot.
+if [[ " ${missing[*]} " == *" postgresql "* ]] && [ ! -d /etc/postgresql ]; then
+  mkdir -p /etc/postgresql-common/createcluster.d
+  echo "create_main_cluster = false  # tollywinder's tests run a private cluster" \
+    >/etc/postgresql-common/createcluster.d/tollywinder-tests.conf
+fi
 # Without package lists (a fresh machine) apt knows none of them: fetch the lists first, quietly
 # finding out whether that is needed.
 if ! apt-cache show --no-all-versions "${missing[@]}" >/dev/null 2>&1; then

@@ -8,7 +8,8 @@ cmd=$1 dir=$2 port=${3:-55432}
 bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 [ -n "$bin" ] || { echo "pg-test-cluster: PostgreSQL's server is not installed" >&2; exit 1; }
 as_owner() {
-  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+  # From /, which the postgres user may enter: the caller's folder may be closed to it.
+  if [ "$(id -u)" -eq 0 ]; then (cd / && runuser -u postgres -- "$@"); else "$@"; fi
 }
 # A port nothing listens on; the server's own start tells if one was taken meanwhile.
 free_port() {
