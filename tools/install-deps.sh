@@ -4,15 +4,17 @@
 # everything is present. Run as root.
 set -euo pipefail
 
+# What building and playing the game (and its service) needs.
 PACKAGES=(
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+  cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont libcurl4-openssl-dev
   libcpp-httplib-dev libsqlite3-dev libpq-dev
 )
 if [ "${1:-}" = "--test" ]; then
-  PACKAGES+=(postgresql chromium)
+  # The tests and benchmarks, the fuzzers (clang and its runtime), the service's database and
+  # page tests.
+  PACKAGES+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev postgresql chromium)
   # Node.js from elsewhere (with its own npm) is used as it is.
   command -v npm >/dev/null 2>&1 || PACKAGES+=(nodejs npm)
 fi

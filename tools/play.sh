@@ -3,7 +3,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTW_BUILD_BENCH=OFF >/dev/null
+# The folder of the test script's Release build: after a test run only what changed is built.
+# A folder of its own is configured for playing alone: no tests, no benchmarks, nothing they need.
+if [ -f build/release/CMakeCache.txt ]; then
+  cmake -S . -B build/release >/dev/null
+else
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTW_BUILD_TESTS=OFF \
+    -DTW_BUILD_BENCH=OFF >/dev/null
+fi
 # The game and its path-sharing service (see the README to start the service).
 cmake --build build/release --target tollywinder tollywinder-server
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -97,7 +97,11 @@ build() {
 
 phase "release build: every test"
 # The configuration players get (tools/play.sh), with warnings as errors like every build here.
-if build build/ci -DCMAKE_BUILD_TYPE=Release; then run_ctest build/ci; else failed=$((failed + 1)); fi
+if build build/release -DCMAKE_BUILD_TYPE=Release -DTW_BUILD_TESTS=ON -DTW_BUILD_BENCH=ON; then
+  run_ctest build/release
+else
+  failed=$((failed + 1))
+fi
 
 phase "AddressSanitizer + UndefinedBehaviorSanitizer build: every test but the slow and the browser's"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
