@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpacerItem>
 
 namespace tw {
 namespace {
@@ -62,18 +64,30 @@ QPixmap KindIcon(TMsgDlgType Type) {
   return pixmap;
 }
 
+// A message box is as wide as its text; a window manager then cuts a longer title ("tolly…").
+// Room for the title, the title bar's buttons and its margins keeps it whole.
+void MakeRoomForTitle(QMessageBox& Box) {
+  auto* grid = qobject_cast<QGridLayout*>(Box.layout());
+  if (!grid) return;
+  const int width = Box.fontMetrics().horizontalAdvance(Box.windowTitle()) + kTitleBarExtras;
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 }  // namespace
 
 void QtDialogs::ShowMessage(const std::string& Text) {
-  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
-                  QString::fromLocal8Bit(Text), QMessageBox::Ok, FParent);
+  QMessageBox box(QMessageBox::NoIcon, kGameName, QString::fromLocal8Bit(Text), QMessageBox::Ok,
+                  FParent);
+  box.setObjectName("Message");
+  MakeRoomForTitle(box);
   box.exec();
 }
 
 TModalResult QtDialogs::MessageDlg(const std::string& Text, TMsgDlgType Type, unsigned Buttons,
                                    int HelpContext) {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QString title = QApplication::applicationDisplayName();
+  QString title = kGameName;
   switch (Type) {
     case TMsgDlgType::mtWarning:
       icon = QMessageBox::Warning, title = "Warning";
@@ -91,6 +105,8 @@ TModalResult QtDialogs::MessageDlg(const std::string& Text, TMsgDlgType Type, un
       break;
   }
   QMessageBox box(icon, title, QString::fromLocal8Bit(Text), QMessageBox::NoButton, FParent);
+  box.setObjectName("Message");
+  MakeRoomForTitle(box);
   if (icon != QMessageBox::NoIcon) box.setIconPixmap(KindIcon(Type));
   struct Map {
     unsigned Flag;
@@ -139,6 +155,8 @@ std::string QtDialogs::InputBox(const std::string& Caption, const std::string& P
   dialog.setTextValue(QString::fromLocal8Bit(Default));
   // The dialog sizes itself to its edit: a wider edit makes room for the title bar's caption.
   if (auto* edit = dialog.findChild<QLineEdit*>()) edit->setMinimumWidth(300);
+  // A dialog of fixed size: a window manager offers no maximise button for it.
+  dialog.setFixedSize(dialog.sizeHint());
   if (dialog.exec() != QDialog::Accepted) return "";
   return dialog.textValue().toLocal8Bit().toStdString();
 }

@@ -9,6 +9,11 @@
 
 namespace tw {
 
+// The title of plain messages: the game's name.
+inline constexpr const char* kGameName = "Tollywinder";
+// What a title bar needs beside its title: an icon, the close button and margins (pixels).
+inline constexpr int kTitleBarExtras = 120;
+
 class QtDialogs final : public IDialogs {
  public:
   explicit QtDialogs(QWidget* Parent = nullptr) : FParent(Parent) {}

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <deque>
@@ -380,6 +381,18 @@ TEST_F(Window, TheRealInputBoxAndSaveDialog) {
     }
   });
   EXPECT_EQ(real.InputBox("Changing Level", "Enter level code", ""), "CRATE");
+
+  // A plain message carries the game's name, with room for it beside the title bar's buttons.
+  QTimer::singleShot(0, [] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* box = qobject_cast<QMessageBox*>(w)) {
+        EXPECT_EQ(box->windowTitle(), "Tollywinder");
+        EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance("Tollywinder") + 120);
+        box->accept();
+      }
+    }
+  });
+  real.ShowMessage("OK");
 
   const std::string target = Folder.File("typed");
   QTimer::singleShot(0, [&] {
