@@ -140,6 +140,16 @@ class DiskOutput : public AudioFixture {
     while (Written() < from + Frames * 4) std::this_thread::sleep_for(5ms);
     return from;
   }
+  int Peak(std::size_t From, std::size_t Frames) {
+    const std::string all = test::ReadText(Dir.File("out.raw"));
+    int peak = 0;
+    for (std::size_t i = 0; i < Frames * 2 && From + 2 * i + 2 <= all.size(); ++i) {
+      std::int16_t s = 0;
+      std::memcpy(&s, all.data() + From + 2 * i, 2);
+      peak = std::max(peak, std::abs(int(s)));
+    }
+    return peak;
+  }
   double Rms(std::size_t From, std::size_t Frames) {
     const std::string all = test::ReadText(Dir.File("out.raw"));
     double sum = 0;
@@ -175,6 +185,31 @@ TEST_F(DiskOutput, MusicSoundsWhilePlayingIsSilentWhilePausedAndASoundIsHeard) {
   Audio->WavePlayer().PlayWaveFromMemory({step.begin(), step.end()});
   const std::size_t sounding = Pass(2048);
   EXPECT_GT(Rms(sounding, 2048), 0.01) << "the step within a buffer or two";
+}
+
+// Every sound of a row plays at the Wave line's volume, not only the first: the channel's gain
+// is lost each time the channel is halted for the next sound.
+TEST_F(DiskOutput, EverySoundEffectKeepsTheLinesVolume) {
+  Start();
+  ASSERT_EQ(Audio->Driver(), "disk");
+  const std::string step = test::ReadText(kData + "sound/steps.wav");
+  auto peaksOfARow = [&](int Volume) {
+    Audio->Mixer().SetVolume(kWaveLine, Volume, Volume, 0);
+    std::vector<int> peaks;
+    for (int i = 0; i < 4; ++i) {
+      Audio->WavePlayer().PlayWaveFromMemory({step.begin(), step.end()});
+      peaks.push_back(Peak(Pass(4096), 4096));
+    }
+    return peaks;
+  };
+  for (int peak : peaksOfARow(0)) EXPECT_EQ(peak, 0) << "a line at 0 is silent";
+  const std::vector<int> middle = peaksOfARow(16384), full = peaksOfARow(65535);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_GT(middle[i], 0);
+    EXPECT_LT(middle[i], full[i] * 3 / 4) << "sound " << i;
+    EXPECT_NEAR(middle[i], middle[0], middle[0] / 10 + 1) << "sound " << i;
+    EXPECT_NEAR(full[i], full[0], full[0] / 10 + 1) << "sound " << i;
+  }
 }
 
 }  // namespace

@@ -42,7 +42,10 @@ struct TAudioSystem::TImpl {
       }
       SDL_RWops* rw = SDL_RWFromConstMem(Wave.data(), int(Wave.size()));
       FChunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-      if (FChunk) Mix_PlayChannel(kWaveChannel, FChunk, 0);
+      if (!FChunk) return;
+      // A halted channel loses its effects, the line's gain among them: every sound sets it.
+      F.ApplyWaveGain();
+      Mix_PlayChannel(kWaveChannel, FChunk, 0);
     }
     void Stop() override {
       if (!F.DeviceOpen) return;
@@ -294,11 +297,16 @@ struct TAudioSystem::TImpl {
 
   void ApplyGains() {
     if (!DeviceOpen) return;
+    ApplyWaveGain();
+    std::lock_guard lock(Lock);
+    MusicGain = State.Gain(kSynthLine);
+  }
+
+  // The Wave line's gain (the master's included) on the effects' channel.
+  void ApplyWaveGain() {
     const TGain wave = State.Gain(kWaveLine);
     Mix_Volume(kWaveChannel, MIX_MAX_VOLUME);
     Mix_SetPanning(kWaveChannel, Uint8(wave.Left * 255.0 + 0.5), Uint8(wave.Right * 255.0 + 0.5));
-    std::lock_guard lock(Lock);
-    MusicGain = State.Gain(kSynthLine);
   }
 
   static void RenderMusic(void* Self, Uint8* Stream, int Length) {
