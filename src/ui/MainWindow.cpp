@@ -249,7 +249,7 @@ void T_frm_main::BuildAudioBar(TRibbonGroup& Group, const char* BarName, const c
 
 void T_frm_main::BuildBoard() {
   Image = new PlayfieldWidget(this);
-  Image->move(kPlayfieldLeft, kPlayfieldTop);
+  Image->move(kBorder, kPlayfieldTop);
   dxStatusBar = new TStatusBar(this, *Ribbon);
   dxStatusBar->setGeometry(0, kRibbonHeight + kFrameHeight, kWindowWidth, kStatusBarHeight);
   dxQuentavox = dxStatusBar->dxQuentavox();
@@ -507,7 +507,7 @@ void T_frm_main::closeEvent(QCloseEvent* Event) {
 
 void T_frm_main::LayoutWindow() {
   const int top = Ribbon->LayoutHeight();
-  Image->move(kPlayfieldLeft, top);
+  Image->move(kBorder, top);
   dxStatusBar->move(0, top + kFrameHeight);
   lblIntro->move(59, top + 44);
   setFixedSize(kWindowWidth, top + kFrameHeight + kStatusBarHeight);

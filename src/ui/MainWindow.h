@@ -31,7 +31,10 @@ class TRecordings;
 class TTrackBar;
 class TGameViewAdapter;
 
-inline constexpr int kWindowWidth = 1024;
+// The thin frame the ribbon draws round the window stands outside the playfield, which it must
+// not cover.
+inline constexpr int kBorder = 1;
+inline constexpr int kWindowWidth = kFrameWidth + 2 * kBorder;
 inline constexpr int kWindowHeight = kRibbonHeight + kFrameHeight + kStatusBarHeight;
 inline constexpr const char* kExitQuestion = " Would you like to finish the game and exit?";
 

@@ -297,7 +297,7 @@ class SmallScreen : public test::WindowFixture {
 TEST_F(SmallScreen, TheRibbonStartsFoldedAndTheWindowFitsTheScreen) {
   EXPECT_TRUE(Ribbon()->Minimized());
   EXPECT_EQ(Ribbon()->height(), 49);
-  EXPECT_EQ(Image()->pos(), QPoint(0, 49));
+  EXPECT_EQ(Image()->pos(), QPoint(1, 49));
   EXPECT_EQ(dxStatusBar()->geometry().bottom() + 1, W->height());
   EXPECT_TRUE(Screen.Area.contains(W->geometry())) << "caption and status bar on the screen";
 }
@@ -309,9 +309,8 @@ TEST_F(SmallScreen, FoldingMovesTheBoardWithItsFiguresAndTheTabShowsTheGroups) {
   QTest::keyClick(W.get(), Qt::Key_F1, Qt::ControlModifier);
   ASSERT_TRUE(Ribbon()->Minimized());
   EXPECT_EQ(W->height(), 49 + 640 + 28);
-  // Inside the window's one-pixel frame.
-  EXPECT_EQ(W->grab().toImage().copy(1, 49, 1022, 639).convertToFormat(board.format()),
-            board.copy(1, 0, 1022, 639))
+  // The whole board: the window's one-pixel frame lies round it.
+  EXPECT_EQ(W->grab().toImage().copy(1, 49, 1024, 640).convertToFormat(board.format()), board)
       << "the board and its figures drawn where the playfield now stands";
   Key(Qt::Key_Up);
   EXPECT_EQ(G().MoveCount(), 1) << "the keys still play";
@@ -321,13 +320,13 @@ TEST_F(SmallScreen, FoldingMovesTheBoardWithItsFiguresAndTheTabShowsTheGroups) {
   QTest::mouseClick(tab, Qt::LeftButton);
   EXPECT_EQ(Ribbon()->height(), 147);
   EXPECT_TRUE(W->findChild<QWidget*>("SoundBar")->isVisible());
-  EXPECT_EQ(Image()->pos(), QPoint(0, 49));
+  EXPECT_EQ(Image()->pos(), QPoint(1, 49));
   QTest::mouseClick(Image(), Qt::LeftButton);
   EXPECT_EQ(Ribbon()->height(), 49) << "a click elsewhere folds them again";
 
   QTest::mouseDClick(tab, Qt::LeftButton);
   EXPECT_FALSE(Ribbon()->Minimized());
-  EXPECT_EQ(Image()->pos(), QPoint(0, 147));
+  EXPECT_EQ(Image()->pos(), QPoint(1, 147));
   QTest::mouseClick(Ribbon()->findChild<QToolButton*>("RibbonFold"), Qt::LeftButton);
   EXPECT_TRUE(Ribbon()->Minimized());
 }

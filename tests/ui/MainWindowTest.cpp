@@ -36,10 +36,25 @@ using test::RecordingHandler;
 
 class Window : public test::WindowFixture {};
 
+// The window's drawn frame lies round the playfield: both of its edge columns show the board.
+TEST_F(Window, TheFrameLeavesThePlayfieldsEdgeColumnsToTheBoard) {
+  Folder.Write("map/01.map", "0000000\n1111111\n1300041\n1111111\n");  // a wall at column 0
+  Key(Qt::Key_F5);
+  const QImage window = W->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage board = Image()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QPoint at = Image()->pos();
+  for (int y = 0; y < 640; y += 7) {
+    for (int x : {0, 1023}) {
+      ASSERT_EQ(window.pixel(at + QPoint(x, y)), board.pixel(x, y)) << x << ", " << y;
+    }
+  }
+  EXPECT_NE(board.pixel(0, 40), board.pixel(1023, 40)) << "a wall on the left, floor on the right";
+}
+
 TEST_F(Window, LayoutAndStateBeforeTheFirstStart) {
-  EXPECT_EQ(W->size(), QSize(1024, 147 + 640 + 28));
-  EXPECT_EQ(Image()->geometry(), QRect(0, 147, 1024, 640));
-  EXPECT_EQ(dxStatusBar()->geometry(), QRect(0, 787, 1024, 28));
+  EXPECT_EQ(W->size(), QSize(1 + 1024 + 1, 147 + 640 + 28));
+  EXPECT_EQ(Image()->geometry(), QRect(1, 147, 1024, 640));
+  EXPECT_EQ(dxStatusBar()->geometry(), QRect(0, 787, 1026, 28));
   EXPECT_EQ(Ribbon()->height(), 147);
   EXPECT_EQ(lblIntro()->pos(), QPoint(59, 191));
   EXPECT_TRUE(lblIntro()->isVisible());
