@@ -107,6 +107,7 @@ TEST(Undo, ARestartIsTakenBackUntilTheNextMove) {
   EXPECT_EQ(f.View.Moves, "moves: 3");
   EXPECT_EQ(f.Game->Boxes()[0]->PosX(), 5) << "the figures follow";
   EXPECT_EQ(f.Game->Keeper()->PosX(), 4);
+  EXPECT_EQ(f.Game->Keeper()->Facing(), R) << "facing the way he last went";
   ASSERT_TRUE(f.Game->Undo()) << "and the moves before it come back one by one";
   EXPECT_EQ(f.Game->Boxes()[0]->PosX(), 4);
 

@@ -216,8 +216,13 @@ void TGame::ShowBoard() {
       FBoxes[i]->Push(boxes[i].X, boxes[i].Y, true);
     }
   }
+  if (!FKeeper) return;
+  // The player faces the way of the last move that brought him there.
+  const std::vector<std::uint8_t>& keys = FPlay.Recording().Bytes();
+  std::uint8_t facing = FKeeper->Facing();
+  if (!keys.empty() && keys.back() >= vkLeft && keys.back() <= vkDown) facing = keys.back();
   const TCellPos p = Board().Player();
-  if (FKeeper) FKeeper->Walk(p.X, p.Y, FKeeper->Facing(), true);
+  FKeeper->Walk(p.X, p.Y, facing, true);
 }
 
 void TGame::ShowStep(const TPlayStep& Step) {
