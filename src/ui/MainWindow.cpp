@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -294,8 +295,11 @@ void T_frm_main::WireHandlers() {
   Bind(act_finish, &QAction::triggered, &T_frm_main::act_finishExecute);
   Bind(act_open, &QAction::triggered, &T_frm_main::act_openExecute);
   Bind(act_Save_File, &QAction::triggered, &T_frm_main::act_Save_FileExecute);
-  connect(act_minimize, &QAction::triggered, this,
-          [this] { Run([this] { act_minimizeExecute(act_minimize); }); });
+  connect(act_minimize, &QAction::triggered, this, [this] {
+    Run([this] {
+      if (!CloseWhatIsOnTop()) act_minimizeExecute(act_minimize);
+    });
+  });
   FServices.Music.SetOnNotify(
       [this](TMusicNotify Result) { Run([this, Result] { act_loop_midiExecute(Result); }); });
   for (TTrackBar* bar : {cxWavControl, cxSWSynth}) {
@@ -331,8 +335,13 @@ void T_frm_main::WireHandlers() {
     Run([=, this] { FLevelFlow->DropBox({FX, FY}, {TX, TY}); });
   });
   Image->CanDrop = [this](TCellPos From, TCellPos To) { return FLevelFlow->CanDrop(From, To); };
-  connect(act_ribbon_fold, &QAction::triggered, this,
-          [this] { Ribbon->SetMinimized(!Ribbon->Minimized()); });
+  connect(act_ribbon_fold, &QAction::triggered, this, [this] { Ribbon->ToggleFolded(); });
+  // The window never grows past the screen's free area: on a low screen the groups unfold
+  // over the board instead.
+  Ribbon->RoomToUnfold = [this] {
+    const QRect area = FServices.Screen.Available(*this);
+    return area.isEmpty() || area.height() >= kWindowHeight;
+  };
   connect(Ribbon, &TRibbon::LayoutHeightChanged, this, [this] { LayoutWindow(); });
   // Only the player's edits are stored back: bytes read from app.ini that the user's encoding
   // cannot show stay as they were unless the player changes the field.
@@ -408,6 +417,20 @@ void T_frm_main::act_finishExecute() {
                                    0) == TModalResult::mrYes) {
     close();
   }
+}
+
+bool T_frm_main::CloseWhatIsOnTop() {
+  // Esc closes a drop-down list or a menu first, then the groups shown over the board; only
+  // when nothing is open does it minimise. (A dialog takes its own Esc.)
+  if (QWidget* popup = QApplication::activePopupWidget()) {
+    popup->close();
+    return true;
+  }
+  if (Ribbon->GroupsFloating()) {
+    Ribbon->HideFloatingGroups();
+    return true;
+  }
+  return false;
 }
 
 void T_frm_main::act_minimizeExecute(QObject* Sender) {

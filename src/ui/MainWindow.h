@@ -90,6 +90,8 @@ class T_frm_main : public QWidget, public TComponent {
   void act_load_backgroundExecute();
   void act_finishExecute();
   void act_minimizeExecute(QObject* Sender);
+  // What Esc closes before it minimises; says whether there was something.
+  bool CloseWhatIsOnTop();
   void ApplicationEventsRestore();
   void act_loop_midiExecute(TMusicNotify Result);
   void act_setSoundComboExecute();

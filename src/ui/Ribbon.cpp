@@ -144,7 +144,7 @@ TRibbon::TRibbon(QWidget* Parent) : QWidget(Parent) {
       new TGlyphButton("RibbonFold", "Minimize the Ribbon (Ctrl+F1)", TGlyph::FoldUp, *this, this);
   connect(FMinimizeButton, &QToolButton::clicked, this, [this] { window()->showMinimized(); });
   connect(FCloseButton, &QToolButton::clicked, this, [this] { window()->close(); });
-  connect(FFoldButton, &QToolButton::clicked, this, [this] { SetMinimized(!FMinimized); });
+  connect(FFoldButton, &QToolButton::clicked, this, [this] { ToggleFolded(); });
   // Style sheets would cost a style-sheet engine at start-up; the tab is painted instead.
   FTab = new QLabel("Settings", this);
   FTab->setObjectName("RibbonTab1");
@@ -267,6 +267,14 @@ void TRibbon::SetMinimized(bool On) {
   ApplyHeight();
 }
 
+void TRibbon::ToggleFolded() {
+  if (FMinimized && RoomToUnfold && !RoomToUnfold()) {
+    SetFloating(!FFloating);
+    return;
+  }
+  SetMinimized(!FMinimized);
+}
+
 void TRibbon::SetFloating(bool On) {
   FFloating = On;
   if (On) {
@@ -288,7 +296,7 @@ void TRibbon::ApplyHeight() {
 bool TRibbon::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched == FTab) {
     if (Event->type() == QEvent::MouseButtonDblClick) {
-      SetMinimized(!FMinimized);
+      ToggleFolded();
       return true;
     }
     if (Event->type() == QEvent::MouseButtonPress && FMinimized) {

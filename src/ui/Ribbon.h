@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QToolButton>
 #include <QWidget>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -70,6 +71,15 @@ class TRibbon : public QWidget {
   // groups over what lies below until the next click elsewhere.
   void SetMinimized(bool On);
   bool Minimized() const { return FMinimized; }
+  // Ctrl+F1, the fold arrow, a double click on the tab: folds, or unfolds when there is room
+  // for it (RoomToUnfold) and otherwise shows the groups over what lies below.
+  void ToggleFolded();
+  std::function<bool()> RoomToUnfold;
+  // Folded, with the groups shown over what lies below.
+  bool GroupsFloating() const { return FFloating; }
+  void HideFloatingGroups() {
+    if (FFloating) SetFloating(false);
+  }
   // The height the ribbon takes in the window's layout.
   int LayoutHeight() const;
 

@@ -324,11 +324,37 @@ TEST_F(SmallScreen, FoldingMovesTheBoardWithItsFiguresAndTheTabShowsTheGroups) {
   QTest::mouseClick(Image(), Qt::LeftButton);
   EXPECT_EQ(Ribbon()->height(), 49) << "a click elsewhere folds them again";
 
+  // Unfolding for good would push the status bar off this screen: the board stays put.
   QTest::mouseDClick(tab, Qt::LeftButton);
-  EXPECT_FALSE(Ribbon()->Minimized());
-  EXPECT_EQ(Image()->pos(), QPoint(1, 147));
+  EXPECT_TRUE(Ribbon()->Minimized());
+  EXPECT_EQ(Image()->pos(), QPoint(1, 49));
   QTest::mouseClick(Ribbon()->findChild<QToolButton*>("RibbonFold"), Qt::LeftButton);
   EXPECT_TRUE(Ribbon()->Minimized());
+  EXPECT_EQ(W->height(), 49 + 640 + 28);
+}
+
+// On a screen too low for the unfolded window, Ctrl+F1 shows the groups over the board, and
+// Esc folds them before it would minimise anything.
+TEST_F(SmallScreen, UnfoldingKeepsTheWindowOnTheScreenAndEscClosesWhatIsOnTopFirst) {
+  const QRect before = W->geometry();
+  QTest::keyClick(W.get(), Qt::Key_F1, Qt::ControlModifier);
+  EXPECT_TRUE(Ribbon()->Minimized());
+  EXPECT_TRUE(Ribbon()->GroupsFloating());
+  EXPECT_EQ(Ribbon()->height(), 147) << "the groups shown";
+  EXPECT_EQ(W->geometry(), before) << "over the board: the window did not grow";
+  EXPECT_TRUE(Screen.Area.contains(W->geometry()));
+
+  act_minimize()->trigger();  // Esc
+  EXPECT_FALSE(Ribbon()->GroupsFloating());
+  EXPECT_FALSE(W->isMinimized());
+
+  cb_Sound()->showPopup();
+  ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+  act_minimize()->trigger();
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the list closed";
+  EXPECT_FALSE(W->isMinimized());
+  act_minimize()->trigger();
+  EXPECT_TRUE(W->isMinimized()) << "nothing open: now it minimises";
 }
 
 }  // namespace
