@@ -137,6 +137,8 @@ if CC=clang CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_
       fuzz_share_form) printf 'level=003&moves=000045&nick=Ann%%20Lee&email=ann@example.org' >"$corpus"/seed.txt ;;
       fuzz_upload_judge) printf '1111111\n1320401\n1111111\000\047\047' >"$corpus"/seed.bin ;;
       fuzz_bests) printf '1 3 2\n7 41 9\n21 999999 0\n' >"$corpus"/seed.txt ;;
+      fuzz_multipart) printf 'b\n--b\r\nContent-Disposition: form-data; name="level"\r\n\r\n001\r\n--b--' \
+        >"$corpus"/seed.txt ;;
       fuzz_mixer) printf '[mixer]\r\nmaster=65535,65535,0\r\nWave=1,2,0\r\n' >"$corpus"/seed.ini ;;
       fuzz_profile) printf '[general]\r\nNick="a b"\r\nMidiVolume=0x10\r\n' >"$corpus"/seed.ini ;;
     esac

@@ -1,5 +1,8 @@
 #include "Routes.h"
 
+#include <algorithm>
+
+#include "Multipart.h"
 #include "Page.h"
 #include "board/Types.h"
 #include "sharing/PathProtocol.h"
@@ -55,12 +58,20 @@ TResponse Share(const TRequest& Req, const TRouteDeps& Deps) {
 }
 
 TResponse Upload(const TRequest& Req, const std::string& Token, const TRouteDeps& Deps) {
-  if (!Req.Multipart) return TextResponse(415, "Send the recording as multipart/form-data.");
-  const auto file = Req.Parts.find("userfile"), level = Req.Parts.find("level");
-  if (file == Req.Parts.end() || level == Req.Parts.end()) {
-    return TextResponse(400, "The upload needs the fields level and userfile.");
-  }
-  const std::string& recording = file->second;
+  const std::optional<std::string> boundary = MultipartBoundary(Req.ContentType);
+  if (!boundary) return TextResponse(415, "Send the recording as multipart/form-data.");
+  std::string why;
+  const auto parts = ParseMultipart(Req.Body, *boundary, &why);
+  if (!parts) return TextResponse(400, "The upload could not be read: " + why + ".");
+  auto field = [&](const char* Name) {
+    const auto it = std::find_if(parts->begin(), parts->end(),
+                                 [&](const TFormPart& P) { return P.Name == Name; });
+    return it == parts->end() ? nullptr : &it->Content;
+  };
+  const std::string* file = field("userfile");
+  const std::string* level = field("level");
+  if (!file || !level) return TextResponse(400, "The upload needs the fields level and userfile.");
+  const std::string& recording = *file;
   if (recording.size() > kMaxRecording) {
     return TextResponse(413, "The recording is larger than 64 KiB.");
   }
@@ -73,7 +84,7 @@ TResponse Upload(const TRequest& Req, const std::string& Token, const TRouteDeps
     case TTake::Taken:
       break;
   }
-  if (level->second != ZeroPad(share.Level, 3)) {
+  if (*level != ZeroPad(share.Level, 3)) {
     return TextResponse(400, "The level of the upload is not the level shared.");
   }
   const std::vector<std::uint8_t> bytes(recording.begin(), recording.end());

@@ -24,9 +24,7 @@ struct TContent {
 
 struct TRequest {
   std::string ContentType;                    // as sent, parameters included
-  std::string Body;                           // a form's body
-  bool Multipart = false;                     // a multipart/form-data body, read into Parts
-  std::map<std::string, std::string> Parts;   // multipart fields' contents by name
+  std::string Body;                           // as sent
   std::map<std::string, std::string> Params;  // the query's parameters
 };
 

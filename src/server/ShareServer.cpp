@@ -21,6 +21,9 @@ namespace {
 constexpr const char* kTextures[] = {"wall", "cross", "box", "wvL", "wvU", "wvR", "wvD"};
 constexpr std::size_t kMaxTextureBytes = 1 << 20;
 
+// Where a multipart request's content type is kept while the library reads its body as bytes.
+constexpr const char* kMultipartType = "X-Tollywinder-Multipart-Type";
+
 std::string ReadSmallFile(const std::string& Path, std::size_t Max) {
   std::ifstream in(Path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + Path);
@@ -41,8 +44,7 @@ TRequest RequestOf(const httplib::Request& Req) {
   TRequest r;
   r.ContentType = Req.get_header_value("Content-Type");
   r.Body = Req.body;
-  r.Multipart = Req.is_multipart_form_data();
-  for (const auto& [name, file] : Req.files) r.Parts.emplace(name, file.content);
+  if (Req.has_header(kMultipartType)) r.ContentType = Req.get_header_value(kMultipartType);
   for (const auto& [name, value] : Req.params) r.Params.emplace(name, value);
   return r;
 }
@@ -178,6 +180,15 @@ void TShareServer::Routes() {
 
   s.set_pre_routing_handler([this](const httplib::Request& Req, httplib::Response& Res) {
     tRequestStart = std::chrono::steady_clock::now();
+    // The library's own reading of a multipart body refuses what the standard allows (no line
+    // end after the closing delimiter, as Node.js 18 sends it); the route reads it instead. The
+    // request is the server's own object, handed over as const.
+    if (Req.is_multipart_form_data()) {
+      auto& req = const_cast<httplib::Request&>(Req);
+      const std::string type = req.get_header_value("Content-Type");
+      req.headers.erase("Content-Type");
+      req.headers.emplace(kMultipartType, type);
+    }
     if (FLimiter.Allow(Req.remote_addr, F.NowMs()))
       return httplib::Server::HandlerResponse::Unhandled;
     Res.set_header("Retry-After", "60");

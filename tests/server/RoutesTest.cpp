@@ -2,6 +2,7 @@
 // and no socket.
 #include <gtest/gtest.h>
 
+#include "Multipart.h"
 #include "Routes.h"
 #include "TestUtil.h"
 #include "sharing/PathProtocol.h"
@@ -33,10 +34,10 @@ struct Routes : ::testing::Test {
     return Share(r, Deps);
   }
   static TRequest UploadOf(const std::string& Level, const std::string& Recording) {
-    TRequest r;
-    r.Multipart = true;
-    r.Parts = {{"level", Level}, {"userfile", Recording}};
-    return r;
+    return {"multipart/form-data; boundary=b0undary",
+            FormatMultipart({{"level", "", "", Level}, {"userfile", "p.wvr", "", Recording}},
+                            "b0undary"),
+            {}};
   }
 };
 
@@ -63,7 +64,10 @@ TEST_F(Routes, EveryRefusalStoresNothing) {
     int Status;
   } cases[] = {
       {"not multipart", 1, 1000, TRequest{}, 415},
-      {"no recording", 1, 1000, TRequest{"", "", true, {{"level", "001"}}, {}}, 400},
+      {"no recording", 1, 1000,
+       TRequest{
+           "multipart/form-data; boundary=b", FormatMultipart({{"level", "", "", "001"}}, "b"), {}},
+       400},
       {"expired", 1, 1000 + kUploadLifetimeMs + 1, UploadOf("001", std::string(1, R)), 410},
       {"another level", 1, 1000, UploadOf("002", std::string(1, R)), 400},
       {"does not win", 1, 1000, UploadOf("001", std::string(1, L)), 422},

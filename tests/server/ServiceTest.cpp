@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "CurlHttpClient.h"
+#include "Multipart.h"
 #include "PostQueue.h"
 #include "SendPath.h"
 #include "ShareServer.h"
@@ -252,6 +253,17 @@ TEST_F(Service, AnUploadIsJudgedAndEveryRefusalStoresNothing) {
   EXPECT_EQ(Upload(late, "001", win)->status, 410);
   EXPECT_EQ(Upload("/upload/0123456789abcdef0123456789abcdef", "001", win)->status, 404);
   EXPECT_EQ(Store->CountResults(), 1);
+
+  // The closing delimiter with no line end after it, as Node.js 18 ends a form.
+  const std::string node18 = FormatMultipart(
+      {{"level", "", "", "001"},
+       {"userfile", "000004.wvr", "application/octet-stream", std::string(win.begin(), win.end())}},
+      "----formdata-undici-0123");
+  r = Client().Post(UploadPath("001", moves).c_str(), node18.substr(0, node18.size() - 2),
+                    "multipart/form-data; boundary=----formdata-undici-0123");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200) << r->body;
+  EXPECT_EQ(Store->CountResults(), 2);
 }
 
 TEST_F(Service, TheApiChecksItsArguments) {
