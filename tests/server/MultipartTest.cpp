@@ -13,7 +13,7 @@ TEST(Multipart, WhatIsWrittenReadsBackTheSame) {
       {},
       {{"level", "", "", "001"}},
       {{"level", "", "", "001"}, {"userfile", "000004.wvr", "application/octet-stream", "''&("}},
-      {{"a \"q\" \\ b", "x\"y.wvr", "text/xml", std::string("\0\r\n-x\r-\n", 10)}},
+      {{"a \"q\" \\ b", "x\"y.wvr", "text/xml", std::string("\0\r\n-x\r-\n", 8)}},
       {{"empty", "", "", ""}, {"crlf", "", "", "\r\n"}},
   };
   for (const auto& parts : forms) {
