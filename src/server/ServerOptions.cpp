@@ -24,6 +24,10 @@ std::optional<TServerOptions> ParseServerArgs(const std::vector<std::string>& Ar
       o.Help = true;
       continue;
     }
+    if (a == "--version") {
+      o.Version = true;
+      continue;
+    }
     if (i + 1 >= Args.size()) {
       Error = a.rfind("--", 0) == 0 ? a + " needs a value" : "unknown argument " + a;
       return std::nullopt;
@@ -74,6 +78,7 @@ std::vector<std::string> FormatServerArgs(const TServerOptions& O) {
   if (!O.Maps.empty()) a.insert(a.end(), {"--maps", O.Maps});
   if (!O.PublicUrl.empty()) a.insert(a.end(), {"--public-url", O.PublicUrl});
   if (O.Help) a.push_back("--help");
+  if (O.Version) a.push_back("--version");
   return a;
 }
 
@@ -92,7 +97,8 @@ std::string ServerUsage() {
          "                      addresses (default http://ADDR:N, so http://127.0.0.1:8480)\n"
          "  --rate-limit N      requests a minute one address may make (default 120)\n"
          "  --threads N         requests served at once (default 8)\n"
-         "  --help              this text\n\n"
+         "  --help              this text\n"
+         "  --version           the version\n\n"
          "The game posts to PUBLIC-URL/share. The page of best results is at PUBLIC-URL/.\n";
 }
 

@@ -16,6 +16,7 @@ struct TServerOptions {
   int RatePerMinute = 120;
   int Threads = 8;
   bool Help = false;
+  bool Version = false;
   bool operator==(const TServerOptions&) const = default;
 };
 

@@ -41,6 +41,10 @@ int main(int Argc, char** Argv) {
     std::cout << ServerUsage();
     return 0;
   }
+  if (options->Version) {
+    std::cout << "tollywinder-server " << TW_VERSION << "\n";
+    return 0;
+  }
   // SIGINT and SIGTERM are waited for by one thread of ours, not delivered at random points.
   sigset_t stopSignals;
   sigemptyset(&stopSignals);

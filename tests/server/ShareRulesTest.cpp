@@ -175,6 +175,7 @@ TEST(ServerOptions, ReadsBackWhatItWritesAndRefusesBadValues) {
   custom.PublicUrl = "https://tollywinder.example";
   custom.RatePerMinute = 600;
   custom.Threads = 16;
+  custom.Version = true;
   for (const TServerOptions& o : {TServerOptions{}, custom}) {
     std::string error;
     const auto back = ParseServerArgs(FormatServerArgs(o), error);

@@ -1,0 +1,90 @@
+// The programs' own options, and the start without a display.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "CommandLine.h"
+#include "TestUtil.h"
+
+using namespace tw;
+
+namespace {
+
+TEST(CommandLine, OursHaveTwoDashesTheToolkitsPassThrough) {
+  const struct {
+    std::vector<std::string> Args;
+    bool Help, Version;
+    const char* Unknown;
+  } cases[] = {
+      {{}, false, false, ""},
+      {{"--help"}, true, false, ""},
+      {{"-h"}, true, false, ""},
+      {{"--version"}, false, true, ""},
+      {{"-platform", "offscreen", "-style", "fusion"}, false, false, ""},
+      {{"--bogus", "--help", "--other"}, true, false, "--bogus"},
+  };
+  for (const auto& c : cases) {
+    const TCommandLine l = ParseCommandLine(c.Args);
+    EXPECT_EQ(l.Help, c.Help);
+    EXPECT_EQ(l.Version, c.Version);
+    EXPECT_EQ(l.Unknown, c.Unknown);
+  }
+}
+
+TEST(CommandLine, ADisplayIsNeededUnlessAPlatformOfItsOwnIsNamed) {
+  const struct {
+    const char *Platform, *X11, *Wayland;
+    bool Missing;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, true},      {"", "", "", true},
+      {nullptr, ":0", nullptr, false},        {nullptr, nullptr, "wayland-0", false},
+      {"xcb", nullptr, "wayland-0", true},    {"wayland", ":0", nullptr, true},
+      {"offscreen", nullptr, nullptr, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MissingDisplay(c.Platform, c.X11, c.Wayland).has_value(), c.Missing)
+        << (c.Platform ? c.Platform : "-") << " " << (c.X11 ? c.X11 : "-");
+  }
+}
+
+// Runs a command; its exit status and standard output.
+std::pair<int, std::string> RunCommand(const std::string& Command) {
+  std::string out;
+  FILE* p = ::popen((Command + " 2>/dev/null").c_str(), "r");
+  if (!p) return {-1, out};
+  char buf[512];
+  while (const std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  const int status = ::pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(CommandLine, TheProgramsAnswerTheirOptionsAndTheGameWritesNothingWithoutADisplay) {
+  const std::string game = std::string(TW_BIN_DIR) + "/tollywinder";
+  const std::string server = std::string(TW_BIN_DIR) + "/tollywinder-server";
+  EXPECT_EQ(RunCommand(game + " --version"), std::make_pair(0, std::string("tollywinder 1.3\n")));
+  EXPECT_EQ(RunCommand(game + " --help").first, 0);
+  EXPECT_NE(RunCommand(game + " --help").second.find("--version"), std::string::npos);
+  EXPECT_EQ(RunCommand(game + " --bogus").first, 2);
+  if (std::filesystem::exists(server)) {
+    EXPECT_EQ(RunCommand(server + " --version"),
+              std::make_pair(0, std::string("tollywinder-server 1.3\n")));
+  }
+
+  // A copy in a folder of its own: portable, it would write its settings there.
+  test::TempDir d;
+  std::filesystem::copy_file(game, d.File("tollywinder"));
+  const auto [status, out] =
+      RunCommand("env -i PATH=/usr/bin:/bin HOME=" + d.Dir() + " " + d.File("tollywinder"));
+  EXPECT_EQ(status, 1);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(d.Dir())) {
+    left.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"tollywinder"}) << "nothing written";
+}
+
+}  // namespace
