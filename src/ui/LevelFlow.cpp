@@ -185,18 +185,18 @@ void TLevelFlow::Unlock(int Level) {
   ShowItemState(Level);
 }
 
-void TLevelFlow::RecordBest() {
+bool TLevelFlow::RecordBest() {
   const std::optional<TBest> proven =
       ProvenBest(F.Game.LevelStart(), F.Game.Moves()->Bytes(), F.Game.MoveCount());
   const bool hadBest = FBests.Of(Level()).has_value();
-  if (!proven || !FBests.Record(Level(), *proven)) return;
-  FNewBest = hadBest;
+  if (!proven || !FBests.Record(Level(), *proven)) return false;
   try {
     WriteBestsFile(F.AppDir + kBestsFileName, FBests);
   } catch (const std::exception& e) {
     // Said, and play goes on: the best is kept for this run.
     ReportException(&F.Services.ExceptionHandler, &F.WindowComponent, e);
   }
+  return hadBest;
 }
 
 void TLevelFlow::ChangeLevel(QAction* Sender) {
@@ -233,10 +233,8 @@ void TLevelFlow::StartNow() {
 }
 
 void TLevelFlow::KeyDown(std::uint16_t Key, bool ContinuesGesture) {
-  FNewBest = false;
   if (!F.Game.PlayKey(Key, ContinuesGesture).Won) return;
-  if (Key != vkC) RecordBest();
-  Completed();
+  Completed(Key != vkC && RecordBest());
 }
 
 void TLevelFlow::Undo() {
@@ -246,10 +244,8 @@ void TLevelFlow::Undo() {
 
 void TLevelFlow::Redo() {
   StopWalk();
-  FNewBest = false;
   if (!F.Game.Redo().Won) return;
-  RecordBest();
-  Completed();
+  Completed(RecordBest());
 }
 
 void TLevelFlow::LoadFinishSound(const char* File) {
@@ -262,12 +258,12 @@ void TLevelFlow::LoadFinishSound(const char* File) {
   }
 }
 
-void TLevelFlow::Completed() {
+void TLevelFlow::Completed(bool NewBest) {
   F.Audio.MusicStop();
   if (!FFinishSound.empty()) F.Services.WavePlayer.PlayWaveFromMemory(FFinishSound);
   const int won = Level();
   try {
-    ShowVictory(won);
+    ShowVictory(won, NewBest);
   } catch (const std::exception& e) {
     // Reported, and the next level starts all the same: the won board must not stay in play,
     // where the next key would win it again.
@@ -283,14 +279,14 @@ void TLevelFlow::Completed() {
   }
 }
 
-void TLevelFlow::ShowVictory(int Won) {
+void TLevelFlow::ShowVictory(int Won, bool NewBest) {
   TSharedPath path{Won, F.Game.MoveCount(), F.Nick.text().toLocal8Bit().toStdString(),
                    F.Email.text().toLocal8Bit().toStdString(), F.Game.Moves()->Bytes()};
   T_frmVictory dialog(&F.Window, &F.WindowComponent, kVictoryCaption, std::move(path),
                       {F.AppDir, F.Settings, F.Services.Dialogs, F.Services.Modal,
                        F.Services.ExceptionHandler, F.Services.Http});
   dialog.ShowPushes(F.Game.PushCount());
-  if (FNewBest) {
+  if (NewBest) {
     dialog.ShowNewBest();
   } else if (const auto& best = FBests.Of(Won)) {
     dialog.ShowBest(ZeroPad(best->Moves, 6));

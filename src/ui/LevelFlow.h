@@ -79,8 +79,8 @@ class TLevelFlow {
   bool Walking() const { return !FWalk.empty(); }
   // What follows a won level: music off, the finish sound, the victory dialog with the next
   // level's code (unlocked), the winner action, then the next level; after the last level the
-  // game-won ending and level 1.
-  void Completed();
+  // game-won ending and level 1. NewBest: the win beat the best kept before it.
+  void Completed(bool NewBest = false);
   // The best of a level as the levels menu shows it beside its item; empty when it has none.
   QString MenuBest(int Level) const;
   // The level-finished sound, read once at window creation; a missing file leaves it empty.
@@ -90,13 +90,14 @@ class TLevelFlow {
   bool MouseMayPlay() const;
   void Walk(std::vector<std::uint8_t> Keys);
   void WalkStep();
-  // A real win (not the completion key, not a replay) may be a new best.
-  void RecordBest();
+  // A real win (not the completion key, not a replay) may be a best; says whether it beat one
+  // kept before.
+  bool RecordBest();
   // The item's lock mark and best.
   void ShowItemState(int Level);
   void Unlock(int Level);
 
-  void ShowVictory(int Won);
+  void ShowVictory(int Won, bool NewBest);
   void GameWon();
   void LoadFinishSound(const char* File);
 
@@ -111,7 +112,6 @@ class TLevelFlow {
   bool FWalkBegun = false;          // a step of the walk was made: the next one joins it
   QTimer FWalkTimer;
   std::vector<std::uint8_t> FFinishSound;
-  bool FNewBest = false;  // the win being shown beat the best kept before it
 };
 
 }  // namespace tw

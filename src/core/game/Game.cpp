@@ -24,12 +24,6 @@ void TGame::InvalidateRect(const TRect& R) {
   FView->InvalidateRect(R);
 }
 
-void TGame::ClearCells() {
-  TBoard board = Board();
-  board.ClearCells();
-  Restart(std::move(board));
-}
-
 void TGame::PaintFloor() {
   FFrame.Fill(FloorColor);
   FView->FrameChanged();

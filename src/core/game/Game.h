@@ -81,8 +81,6 @@ class TGame final : public IElementHost {
   int ImageLeft() const { return FServices.ImageLeft; }
   int ImageTop() const { return FServices.ImageTop; }
 
-  // Every cell floor; figures, frame and boxes stay as they are.
-  void ClearCells();
   // A fresh frame filled with the floor colour.
   void PaintFloor();
   // Creates the player on (X, Y) with its four textures and its step sound.

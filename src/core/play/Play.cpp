@@ -1,7 +1,5 @@
 #include "play/Play.h"
 
-#include <algorithm>
-
 namespace tw {
 namespace {
 
