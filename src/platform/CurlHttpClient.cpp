@@ -1,10 +1,12 @@
 #include "CurlHttpClient.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace tw {
 namespace {
@@ -30,75 +32,174 @@ int Progress(void* User, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 }  // namespace
 
-TCurlGlobal::TCurlGlobal() {
-  curl_global_init(CURL_GLOBAL_DEFAULT);
+// The functions of libcurl the client calls, looked up in the library loaded by name.
+struct TCurlApi {
+  decltype(&curl_global_init) global_init;
+  decltype(&curl_global_cleanup) global_cleanup;
+  decltype(&curl_easy_init) easy_init;
+  decltype(&curl_easy_cleanup) easy_cleanup;
+  decltype(&curl_easy_setopt) easy_setopt;
+  decltype(&curl_easy_perform) easy_perform;
+  decltype(&curl_easy_getinfo) easy_getinfo;
+  decltype(&curl_easy_strerror) easy_strerror;
+  decltype(&curl_slist_append) slist_append;
+  decltype(&curl_slist_free_all) slist_free_all;
+  decltype(&curl_mime_init) mime_init;
+  decltype(&curl_mime_free) mime_free;
+  decltype(&curl_mime_addpart) mime_addpart;
+  decltype(&curl_mime_name) mime_name;
+  decltype(&curl_mime_data) mime_data;
+  decltype(&curl_mime_filedata) mime_filedata;
+  decltype(&curl_mime_filename) mime_filename;
+  decltype(&curl_mime_type) mime_type;
+};
+
+namespace {
+
+template <class F>
+bool Find(void* Library, const char* Name, F& Fn) {
+  Fn = reinterpret_cast<F>(dlsym(Library, Name));
+  return Fn != nullptr;
 }
+
+// Null, with the reason in Error, when the library or one of its functions is missing.
+std::unique_ptr<TCurlApi> Load(const std::string& Library, std::string& Error) {
+  void* lib = dlopen(Library.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!lib) {
+    const char* why = dlerror();
+    Error = "the HTTP library " + Library + " could not be loaded" +
+            (why ? std::string(": ") + why : "");
+    return nullptr;
+  }
+  auto api = std::make_unique<TCurlApi>();
+  const bool all =
+      Find(lib, "curl_global_init", api->global_init) &&
+      Find(lib, "curl_global_cleanup", api->global_cleanup) &&
+      Find(lib, "curl_easy_init", api->easy_init) &&
+      Find(lib, "curl_easy_cleanup", api->easy_cleanup) &&
+      Find(lib, "curl_easy_setopt", api->easy_setopt) &&
+      Find(lib, "curl_easy_perform", api->easy_perform) &&
+      Find(lib, "curl_easy_getinfo", api->easy_getinfo) &&
+      Find(lib, "curl_easy_strerror", api->easy_strerror) &&
+      Find(lib, "curl_slist_append", api->slist_append) &&
+      Find(lib, "curl_slist_free_all", api->slist_free_all) &&
+      Find(lib, "curl_mime_init", api->mime_init) && Find(lib, "curl_mime_free", api->mime_free) &&
+      Find(lib, "curl_mime_addpart", api->mime_addpart) &&
+      Find(lib, "curl_mime_name", api->mime_name) && Find(lib, "curl_mime_data", api->mime_data) &&
+      Find(lib, "curl_mime_filedata", api->mime_filedata) &&
+      Find(lib, "curl_mime_filename", api->mime_filename) &&
+      Find(lib, "curl_mime_type", api->mime_type);
+  if (!all || api->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    Error = "the HTTP library " + Library + " is not one this game can use";
+    dlclose(lib);
+    return nullptr;
+  }
+  return api;  // the library stays loaded for as long as the program runs
+}
+
+// libcurl and the TLS library under it (together about 6 MB and some thirty libraries) are
+// loaded by the first request, on the sharing worker: a player who does not share does not pay.
+struct TDefaultCurl {
+  std::once_flag Once;
+  std::unique_ptr<TCurlApi> Api;
+  std::string Error;
+};
+
+TDefaultCurl& DefaultCurl() {
+  static TDefaultCurl curl;
+  return curl;
+}
+
+}  // namespace
+
+TCurlGlobal::TCurlGlobal() = default;
 
 TCurlGlobal::~TCurlGlobal() {
-  curl_global_cleanup();
+  TDefaultCurl& curl = DefaultCurl();
+  if (curl.Api) curl.Api->global_cleanup();
+  curl.Api.reset();
 }
 
+TCurlHttpClient::TCurlHttpClient(std::string Library) : FLibrary(std::move(Library)) {}
+
 THttpReply TCurlHttpClient::Post(const THttpRequest& R) {
+  std::string error;
+  if (FLibrary == kCurlLibrary) {
+    TDefaultCurl& curl = DefaultCurl();
+    std::call_once(curl.Once, [&curl] { curl.Api = Load(kCurlLibrary, curl.Error); });
+    if (curl.Api) return Post(*curl.Api, R);
+    error = curl.Error;
+  } else if (const std::unique_ptr<TCurlApi> api = Load(FLibrary, error)) {
+    THttpReply reply = Post(*api, R);
+    api->global_cleanup();
+    return reply;
+  }
   THttpReply reply;
-  std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), &curl_easy_cleanup);
+  reply.Error = error;
+  return reply;
+}
+
+THttpReply TCurlHttpClient::Post(const TCurlApi& Api, const THttpRequest& R) {
+  THttpReply reply;
+  std::unique_ptr<CURL, void (*)(CURL*)> curl(Api.easy_init(), Api.easy_cleanup);
   if (!curl) {
     reply.Error = "the HTTP client could not be created";
     return reply;
   }
   CURL* c = curl.get();
   char error[CURL_ERROR_SIZE] = {};
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-  curl_easy_setopt(c, CURLOPT_URL, R.Url.c_str());
-  curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);  // an error status is a failed request
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, R.ConnectTimeoutMs);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, R.TimeoutMs);
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  Api.easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+  Api.easy_setopt(c, CURLOPT_URL, R.Url.c_str());
+  Api.easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
+  Api.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  Api.easy_setopt(c, CURLOPT_FAILONERROR, 1L);  // an error status is a failed request
+  Api.easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, R.ConnectTimeoutMs);
+  Api.easy_setopt(c, CURLOPT_TIMEOUT_MS, R.TimeoutMs);
+  Api.easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   TSink sink{&reply.Body, R.MaxReplyBytes};
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Write);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Progress);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(R.Abort));
+  Api.easy_setopt(c, CURLOPT_WRITEFUNCTION, &Write);
+  Api.easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+  Api.easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  Api.easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Progress);
+  Api.easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(R.Abort));
 
-  std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(nullptr, &curl_slist_free_all);
+  std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(nullptr, Api.slist_free_all);
   for (const auto& [name, value] : R.Headers) {
-    curl_slist* more = curl_slist_append(headers.get(), (name + ": " + value).c_str());
+    curl_slist* more = Api.slist_append(headers.get(), (name + ": " + value).c_str());
     if (more) {
       headers.release();
       headers.reset(more);
     }
   }
-  if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  if (headers) Api.easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
-  std::unique_ptr<curl_mime, void (*)(curl_mime*)> mime(nullptr, &curl_mime_free);
+  std::unique_ptr<curl_mime, void (*)(curl_mime*)> mime(nullptr, Api.mime_free);
   if (!R.Parts.empty() || !R.Files.empty()) {
-    mime.reset(curl_mime_init(c));
+    mime.reset(Api.mime_init(c));
     for (const auto& [name, value] : R.Parts) {
-      curl_mimepart* part = curl_mime_addpart(mime.get());
-      curl_mime_name(part, name.c_str());
-      curl_mime_data(part, value.data(), value.size());
+      curl_mimepart* part = Api.mime_addpart(mime.get());
+      Api.mime_name(part, name.c_str());
+      Api.mime_data(part, value.data(), value.size());
     }
     for (const TMultipartFile& f : R.Files) {
-      curl_mimepart* part = curl_mime_addpart(mime.get());
-      curl_mime_name(part, f.FieldName.c_str());
-      curl_mime_filedata(part, f.Path.c_str());
-      curl_mime_filename(part, f.FileName.c_str());  // after filedata, which sets the base name
-      curl_mime_type(part, f.ContentType.c_str());
+      curl_mimepart* part = Api.mime_addpart(mime.get());
+      Api.mime_name(part, f.FieldName.c_str());
+      Api.mime_filedata(part, f.Path.c_str());
+      Api.mime_filename(part, f.FileName.c_str());  // after filedata, which sets the base name
+      Api.mime_type(part, f.ContentType.c_str());
     }
-    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+    Api.easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
   } else {
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, long(R.FormBody.size()));
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, R.FormBody.c_str());
+    Api.easy_setopt(c, CURLOPT_POSTFIELDSIZE, long(R.FormBody.size()));
+    Api.easy_setopt(c, CURLOPT_POSTFIELDS, R.FormBody.c_str());
   }
 
-  const CURLcode rc = curl_easy_perform(c);
+  const CURLcode rc = Api.easy_perform(c);
   long status = 0;
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  Api.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   reply.Status = int(status);
   reply.Ok = rc == CURLE_OK;
-  if (!reply.Ok) reply.Error = error[0] ? error : curl_easy_strerror(rc);
+  if (!reply.Ok) reply.Error = error[0] ? error : Api.easy_strerror(rc);
   return reply;
 }
 

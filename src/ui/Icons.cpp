@@ -154,8 +154,9 @@ QIcon GameIcon(const std::string& AppDir, const QString& Name, int Size) {
   const QString base = QString::fromLocal8Bit(AppDir) + "icons/" + Name;
   const QString file = Size <= 16 ? base + "_16.png" : base + ".png";
   if (QFileInfo(file).isFile()) {  // a pipe at the name would block the reader
-    QIcon icon(file);
-    if (!icon.isNull()) return icon;
+    // Read as PNG by name: guessing the format would load every image plugin at start-up.
+    QPixmap pixmap;
+    if (pixmap.load(file, "PNG")) return QIcon(pixmap);
   }
   return QIcon(QPixmap::fromImage(DrawGameIcon(Name, Size)));
 }

@@ -59,9 +59,14 @@ void PlayfieldWidget::Paint(QPaintEvent& Event) {
   }
   if (FFrameDirty) {
     // Converted once per change: drawing a 24-bit image on every paint costs ten times more.
-    FFrameImage = QImage(FGame->Frame().Bits(), kFrameWidth, kFrameHeight, int(kFrameStride),
-                         QImage::Format_BGR888)
-                      .convertToFormat(QImage::Format_RGB32);
+    // Into the image already there: a new one each time would briefly hold two (2.5 MB more).
+    if (FFrameImage.isNull()) FFrameImage = QImage(kFrameWidth, kFrameHeight, QImage::Format_RGB32);
+    const std::uint8_t* from = FGame->Frame().Bits();
+    for (int y = 0; y < kFrameHeight; ++y, from += kFrameStride) {
+      auto* to = reinterpret_cast<QRgb*>(FFrameImage.scanLine(y));
+      for (int x = 0; x < kFrameWidth; ++x)
+        to[x] = qRgb(from[3 * x + 2], from[3 * x + 1], from[3 * x]);
+    }
     FFrameDirty = false;
   }
   for (const QRect& r : Event.region()) painter.drawImage(r.topLeft(), FFrameImage, r);

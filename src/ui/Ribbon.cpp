@@ -187,7 +187,6 @@ QToolButton* TRibbon::AddQuickButton(const QString& Name, QAction* Action, bool 
   b->setIconSize(QSize(16, 16));
   b->setToolTip(QString(Action->text()).remove('&'));
   FQuickBar->layout()->addWidget(b);
-  Relayout();
   return b;
 }
 
@@ -195,7 +194,6 @@ TRibbonGroup* TRibbon::AddGroup(const QString& Name, const QString& Caption) {
   auto* g = new TRibbonGroup(Name, Caption, this);
   g->setVisible(!FMinimized || FFloating);
   FGroups.push_back(g);
-  Relayout();
   return g;
 }
 

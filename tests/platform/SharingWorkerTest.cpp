@@ -130,3 +130,16 @@ TEST(SharingWorker, FailuresLeaveTheirStatus) {
 }
 
 }  // namespace
+
+TEST(SharingWorker, WithoutTheHttpLibraryARequestFailsAndSaysWhy) {
+  test::LoopbackServer server({test::LoopbackServer::Reply("unused")});
+  TCurlHttpClient http("libtollywinder-no-such-library.so.0");
+  THttpRequest request;
+  request.Url = server.Url("/share");
+  const THttpReply reply = http.Post(request);
+  EXPECT_FALSE(reply.Ok);
+  EXPECT_NE(reply.Error.find("libtollywinder-no-such-library.so.0 could not be loaded"),
+            std::string::npos)
+      << reply.Error;
+  EXPECT_TRUE(server.Requests().empty());
+}

@@ -4,6 +4,10 @@
 #include <SDL_mixer.h>
 #include <fluidsynth.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -274,6 +278,11 @@ struct TAudioSystem::TImpl {
       delete_fluid_synth(Synth);
       Synth = nullptr;  // no soundfont: the music is silent, the sounds still play
     }
+#if defined(__GLIBC__)
+    // Reading the soundfont leaves about 2 MB of freed scratch in this thread's heap; handed
+    // back, it does not count against the game for as long as it runs.
+    malloc_trim(0);
+#endif
     Channels = channels;
   }
 
