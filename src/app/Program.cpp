@@ -32,12 +32,19 @@ const std::string kSaveFailed = "The settings could not be saved.\n";
 }  // namespace
 
 int RunProgram(int Argc, char** Argv, const std::string& AppDir, const TProgramHooks& Hooks) {
+  TFolders folders;
+  folders.Data = folders.Settings = folders.Progress = folders.Logs = AppDir;
+  return RunProgram(Argc, Argv, folders, Hooks);
+}
+
+int RunProgram(int Argc, char** Argv, const TFolders& Folders, const TProgramHooks& Hooks) {
+  const std::string& AppDir = Folders.Data;
   const TCurlGlobal curl;  // before any thread
   TCurlHttpClient http;
   std::unique_ptr<TGlobals> globals;
   std::string startError;
   try {
-    globals = std::make_unique<TGlobals>(AppDir);
+    globals = std::make_unique<TGlobals>(Folders);
   } catch (const std::exception& e) {
     startError = e.what();
   }
@@ -71,9 +78,10 @@ int RunProgram(int Argc, char** Argv, const std::string& AppDir, const TProgramH
     // Opened on a worker thread once the first frame is painted: the window does not wait for
     // the sound device and the soundfont (about 70 ms here), nor share the processor with
     // them before it shows; the intro starts when they are ready.
-    TAudioSystem audio(kSoundFont, AppDir + kMixerFileName, [&app](std::function<void()> Fn) {
-      QMetaObject::invokeMethod(&app, std::move(Fn), Qt::QueuedConnection);
-    });
+    TAudioSystem audio(kSoundFont, Folders.Settings + kMixerFileName,
+                       [&app](std::function<void()> Fn) {
+                         QMetaObject::invokeMethod(&app, std::move(Fn), Qt::QueuedConnection);
+                       });
 
     TMainWindowServices services;
     services.ExceptionHandler = globals.get();

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "settings/Folders.h"
+
 class QWidget;
 
 namespace tw {
@@ -17,7 +19,10 @@ struct TProgramHooks {
   IDialogs* Dialogs = nullptr;              // answers every dialog instead of Qt's boxes
 };
 
-// Runs the game with AppDir as the program folder; returns the exit status.
+// Runs the game: its data read from Folders.Data, its files written to the other folders;
+// returns the exit status.
+int RunProgram(int Argc, char** Argv, const TFolders& Folders, const TProgramHooks& Hooks = {});
+// The same with everything in AppDir, as a portable copy keeps it.
 int RunProgram(int Argc, char** Argv, const std::string& AppDir, const TProgramHooks& Hooks = {});
 
 }  // namespace tw

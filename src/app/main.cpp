@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "CommandLine.h"
 #include "Environment.h"
@@ -29,5 +30,17 @@ int main(int argc, char* argv[]) {
                  why->c_str());
     return 1;
   }
-  return tw::RunProgram(argc, argv, tw::ProgramFolder(argc > 0 ? argv[0] : nullptr));
+  const auto folders =
+      tw::ChooseFolders(tw::ProbeFolders(tw::ProgramFolder(argc > 0 ? argv[0] : nullptr)));
+  if (!folders) {
+    std::fputs("tollywinder: there is no home folder to keep the settings in (HOME is not set)\n",
+               stderr);
+    return 1;
+  }
+  std::string error;
+  if (!folders->Portable && !tw::MakeWritableFolders(*folders, error)) {
+    std::fprintf(stderr, "tollywinder: %s\n", error.c_str());
+    return 1;
+  }
+  return tw::RunProgram(argc, argv, *folders);
 }

@@ -74,7 +74,9 @@ int LevelItemTag(const QAction* Item) {
 }
 
 TLevelFlow::TLevelFlow(TParts Parts)
-    : F(std::move(Parts)), FStart(F.PostStart), FBests(ReadBestsFile(F.AppDir + kBestsFileName)) {
+    : F(std::move(Parts)),
+      FStart(F.PostStart),
+      FBests(ReadBestsFile(F.Settings.Folders.Progress + kBestsFileName)) {
   FWalkTimer.setInterval(kWalkStepMs);
   QObject::connect(&FWalkTimer, &QTimer::timeout, [this] {
     RunGuarded(&F.Services.ExceptionHandler, &F.WindowComponent, [this] { WalkStep(); });
@@ -191,7 +193,7 @@ bool TLevelFlow::RecordBest() {
   const bool hadBest = FBests.Of(Level()).has_value();
   if (!proven || !FBests.Record(Level(), *proven)) return false;
   try {
-    WriteBestsFile(F.AppDir + kBestsFileName, FBests);
+    WriteBestsFile(F.Settings.Folders.Progress + kBestsFileName, FBests);
   } catch (const std::exception& e) {
     // Said, and play goes on: the best is kept for this run.
     ReportException(&F.Services.ExceptionHandler, &F.WindowComponent, e);

@@ -119,8 +119,21 @@ bool SplitCodedMessage(const std::string& Message, std::uint16_t& Code, std::str
   return true;
 }
 
+namespace {
+
+TFolders PortableFolders(const std::string& Dir) {
+  TFolders folders;
+  folders.Data = folders.Settings = folders.Progress = folders.Logs = Dir;
+  return folders;
+}
+
+}  // namespace
+
 TGlobals::TGlobals(std::string Dir, const IClock& Clock, TDateNames Names)
-    : AppDir(std::move(Dir)), FClock(Clock), FNames(std::move(Names)) {
+    : TGlobals(PortableFolders(Dir), Clock, std::move(Names)) {}
+
+TGlobals::TGlobals(const TFolders& Where, const IClock& Clock, TDateNames Names)
+    : AppDir(Where.Settings), Folders(Where), FClock(Clock), FNames(std::move(Names)) {
   FStarted = FClock.Now();
   IniFileName = AppDir + "app.ini";
   RemoveStaleTemporaries();
@@ -207,7 +220,7 @@ std::string TGlobals::DatedFileName(const std::string& FileName) const {
   const std::size_t dot = FileName.find('.');
   const std::string stem = FileName.substr(0, dot);
   // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on "literal" + temporary string.
-  std::string name = AppDir;
+  std::string name = Folders.Logs;
   name.append(stem).append("_").append(Four(FStarted.Year));
   name.append("_").append(Two(FStarted.Month)).append("_").append(Two(FStarted.Day));
   if (dot != std::string::npos) name.append(".").append(FileName, dot + 1);

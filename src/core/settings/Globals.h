@@ -9,6 +9,7 @@
 #include "services/Clock.h"
 #include "services/Dialogs.h"
 #include "services/ExceptionHandler.h"
+#include "settings/Folders.h"
 #include "support/Component.h"
 
 namespace tw {
@@ -39,6 +40,9 @@ class TGlobals final : public IExceptionHandler {
   // when it is missing (throws EProjectError "Unable to write to ..." if that fails).
   explicit TGlobals(std::string AppDir, const IClock& Clock = TSystemClock::Instance(),
                     TDateNames Names = TDateNames::FromUserLocale());
+  // The same with app.ini in Folders.Settings and the logs in Folders.Logs.
+  explicit TGlobals(const TFolders& Folders, const IClock& Clock = TSystemClock::Instance(),
+                    TDateNames Names = TDateNames::FromUserLocale());
   // Saves the settings; a failure goes to OnSaveError (or standard error).
   ~TGlobals() override;
 
@@ -50,7 +54,8 @@ class TGlobals final : public IExceptionHandler {
   std::string Nick;
   std::string SkinName;
   std::string ExceptLogFile;
-  std::string AppDir;
+  std::string AppDir;  // the settings' folder
+  TFolders Folders;
   std::string IniFileName;
   std::int32_t LastVictory = 0;
 
@@ -70,7 +75,7 @@ class TGlobals final : public IExceptionHandler {
   // Why the settings cannot be saved, found out at start (empty when they can).
   const std::string& SaveProblem() const { return FSaveProblem; }
 
-  // AppDir + stem + "_yyyy_mm_dd" + "." + extension, for the start date.
+  // Folders.Logs + stem + "_yyyy_mm_dd" + "." + extension, for the start date.
   std::string DatedFileName(const std::string& FileName) const;
 
  private:
