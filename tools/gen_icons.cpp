@@ -1,6 +1,8 @@
 // Draws the icons into icons/ of the given folder: NAME.png at 32 pixels and NAME_16.png at
 // 16, and the award picture award.png at 96.
 //   tw_gen_icons DATA_DIR
+// Draws the launcher's icon, the crate of the window's icon, at the sizes a desktop asks for:
+//   tw_gen_icons --desktop DIR APP_ID   (DIR/NxN/apps/APP_ID.png for N = 48, 64, 128, 256)
 // Compares two pictures pixel by pixel: Qt's raster engine may round an anti-aliased edge
 // differently on another processor, so the committed icons are compared within a tolerance.
 //   tw_gen_icons --compare A.png B.png
@@ -34,6 +36,14 @@ int main(int argc, char** argv) {
     }
     std::printf("%d\n", worst);
     return worst <= kTolerance ? 0 : 1;
+  }
+  if (argc == 4 && QString(argv[1]) == "--desktop") {
+    for (const int size : {48, 64, 128, 256}) {
+      const QString dir = QString("%1/%2x%2/apps/").arg(argv[2]).arg(size);
+      QDir().mkpath(dir);
+      if (!tw::DrawGameIcon("window", size).save(dir + argv[3] + ".png")) return 1;
+    }
+    return 0;
   }
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s DATA_DIR\n", argv[0]);

@@ -15,6 +15,8 @@ if [ "${1:-}" = "--test" ]; then
   # The tests and benchmarks, the fuzzers (clang and its runtime), the service's database and
   # page tests.
   PACKAGES+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev postgresql chromium)
+  # The installed game is played under a private X display.
+  PACKAGES+=(xvfb xdotool x11-utils)
   # Node.js from elsewhere (with its own npm) is used as it is.
   command -v npm >/dev/null 2>&1 || PACKAGES+=(nodejs npm)
 fi

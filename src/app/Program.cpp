@@ -50,6 +50,8 @@ int RunProgram(int Argc, char** Argv, const TFolders& Folders, const TProgramHoo
   }
 
   TApplication app(Argc, Argv);
+  // Ties the window to its desktop entry and launcher icon (Wayland's app id).
+  QGuiApplication::setDesktopFileName(TW_APP_ID);
   QtDialogs qtDialogs;
   TDesktopShell shell;
   qtDialogs.SetHelp([&shell, &AppDir](int HelpContext) {

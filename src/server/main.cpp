@@ -22,6 +22,16 @@ std::string ExecutableDir(const char* Argv0) {
   return (ec ? std::filesystem::absolute(Argv0) : self).parent_path().string();
 }
 
+// The maps beside the program (the build folder) or, installed, in the shared data folder.
+std::string DefaultMaps(const char* Argv0) {
+  const std::filesystem::path dir = ExecutableDir(Argv0);
+  std::error_code ec;
+  if (std::filesystem::is_directory(dir / "map", ec)) return (dir / "map").string();
+  const std::filesystem::path shared = dir / "../share/tollywinder/map";
+  if (std::filesystem::is_directory(shared, ec)) return shared.lexically_normal().string();
+  return (dir / "map").string();  // named in the error that follows
+}
+
 std::int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::system_clock::now().time_since_epoch())
@@ -54,8 +64,7 @@ int main(int Argc, char** Argv) {
   signal(SIGPIPE, SIG_IGN);
 
   try {
-    const std::string maps =
-        options->Maps.empty() ? ExecutableDir(Argv[0]) + "/map" : options->Maps;
+    const std::string maps = options->Maps.empty() ? DefaultMaps(Argv[0]) : options->Maps;
     const TContent content = LoadContent(maps);
     const auto store = OpenStore(options->Database, options->Threads);
     store->Migrate();
