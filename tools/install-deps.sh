@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the game need, and only those missing; with --test
-# also what the tests need (a PostgreSQL server, a browser, Node.js). Nothing is fetched when
+# Installs the Debian packages the build and the game need, and only those missing; with
+# --package also what building and checking our packages needs; with --test that and what the
+# tests need (a PostgreSQL server, a browser, Node.js, a private X display). Nothing is fetched when
 # everything is present. Run as root.
 set -euo pipefail
 
@@ -11,7 +12,14 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont libcurl4-openssl-dev
   libcpp-httplib-dev libsqlite3-dev libpq-dev
 )
+# Building and checking the Debian packages (tools/package.sh, which tools/test.sh runs).
+PACKAGING=(dpkg-dev debhelper fakeroot lintian desktop-file-utils appstream systemd debootstrap curl
+           libgtest-dev libgmock-dev)
+if [ "${1:-}" = "--package" ]; then
+  PACKAGES+=("${PACKAGING[@]}")
+fi
 if [ "${1:-}" = "--test" ]; then
+  PACKAGES+=("${PACKAGING[@]}")
   # The tests and benchmarks, the fuzzers (clang and its runtime), the service's database and
   # page tests.
   PACKAGES+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev postgresql chromium)

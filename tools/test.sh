@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: in a normal build with
-# warnings as errors, and with AddressSanitizer and UndefinedBehaviorSanitizer. Then each
+# warnings as errors, and with AddressSanitizer and UndefinedBehaviorSanitizer. The Debian
+# packages are built and tried in a throwaway root (tools/package.sh) between the two. Then each
 # fuzz target runs for FUZZ_SECONDS (default 30). Ends with one line "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -100,6 +101,15 @@ phase "release build: every test"
 if build build/release -DCMAKE_BUILD_TYPE=Release -DTW_BUILD_TESTS=ON -DTW_BUILD_BENCH=ON; then
   run_ctest build/release
 else
+  failed=$((failed + 1))
+fi
+
+phase "Debian packages: built, checked, installed into a throwaway root and removed"
+# The suite ran in the release build above: the package build skips it.
+if step bash tools/package.sh --nocheck; then
+  passed=$((passed + 1))
+else
+  echo "tools/package.sh: FAILED"
   failed=$((failed + 1))
 fi
 

@@ -97,7 +97,12 @@ class LoopbackServer {
       if (reply == "HANG") {
         while (!FStop) Wait(c);
       } else if (!reply.empty()) {
-        (void)::write(c, reply.data(), reply.size());
+        // All of it, however the kernel splits the writes; a client that left ends it.
+        for (std::size_t sent = 0; sent < reply.size();) {
+          const ssize_t n = ::write(c, reply.data() + sent, reply.size() - sent);
+          if (n <= 0) break;
+          sent += std::size_t(n);
+        }
       }
       ::close(c);
     }
