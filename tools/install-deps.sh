@@ -8,7 +8,7 @@ set -euo pipefail
 # What building and playing the game (and its service) needs.
 PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libgl-dev fonts-dejavu-core
+  qt6-base-dev libgl-dev libpng-dev fonts-dejavu-core
   libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont libcurl4-openssl-dev
   libcpp-httplib-dev libsqlite3-dev libpq-dev
 )

@@ -1,5 +1,7 @@
 #include "Icons.h"
 
+#include <png.h>
+
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QPainter>
@@ -150,13 +152,32 @@ QImage DrawGameIcon(const QString& Name, int Size) {
   return image;
 }
 
+QImage ReadPngFile(const std::string& Path) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, Path.c_str())) return {};
+  if (png.width == 0 || png.height == 0 || png.width > kMaxIconSide || png.height > kMaxIconSide) {
+    png_image_free(&png);
+    return {};
+  }
+  // QImage's ARGB32 is one 0xAARRGGBB word per pixel: B, G, R, A in memory on this byte order.
+  png.format = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+  QImage image(int(png.width), int(png.height), QImage::Format_ARGB32);
+  if (image.isNull() || !png_image_finish_read(&png, nullptr, image.bits(),
+                                               png_int_32(image.bytesPerLine()), nullptr)) {
+    png_image_free(&png);
+    return {};
+  }
+  return image;
+}
+
 QIcon GameIcon(const std::string& AppDir, const QString& Name, int Size) {
   const QString base = QString::fromLocal8Bit(AppDir) + "icons/" + Name;
   const QString file = Size <= 16 ? base + "_16.png" : base + ".png";
   if (QFileInfo(file).isFile()) {  // a pipe at the name would block the reader
-    // Read as PNG by name: guessing the format would load every image plugin at start-up.
-    QPixmap pixmap;
-    if (pixmap.load(file, "PNG")) return QIcon(pixmap);
+    // Read with libpng: Qt's reader loads every image plugin first, milliseconds at start-up.
+    const QImage image = ReadPngFile(file.toLocal8Bit().toStdString());
+    if (!image.isNull()) return QIcon(QPixmap::fromImage(image));
   }
   return QIcon(QPixmap::fromImage(DrawGameIcon(Name, Size)));
 }

@@ -18,6 +18,11 @@ QImage DrawGameIcon(const QString& Name, int Size);
 // The padlock the levels menu shows beside a locked level (drawn, at 16 pixels).
 QIcon LockIcon();
 
+// A PNG file's picture, null when the file is no PNG, is damaged or is larger than
+// kMaxIconSide on a side.
+inline constexpr unsigned kMaxIconSide = 1024;
+QImage ReadPngFile(const std::string& Path);
+
 // icons/NAME.png (32 pixels) or icons/NAME_16.png, else the drawing at Size.
 QIcon GameIcon(const std::string& AppDir, const QString& Name, int Size = 32);
 

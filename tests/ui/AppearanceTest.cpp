@@ -11,7 +11,9 @@
 #include <QTimer>
 
 #include "Appearance.h"
+#include "Icons.h"
 #include "Skins.h"
+#include "TestUtil.h"
 #include "WindowFixture.h"
 
 using namespace tw;
@@ -358,3 +360,37 @@ TEST_F(SmallScreen, UnfoldingKeepsTheWindowOnTheScreenAndEscClosesWhatIsOnTopFir
 }
 
 }  // namespace
+
+TEST(Icons, APngReadsBackAsQtWroteItAndABadOneGivesTheDrawing) {
+  test::TempDir dir;
+  // A picture with every kind of pixel: opaque, half and fully transparent, as Qt saves it.
+  QImage picture(20, 12, QImage::Format_ARGB32);
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      picture.setPixel(x, y, qRgba(x * 12, y * 20, 255 - x * 12, (x % 3) * 127));
+    }
+  }
+  const std::string good = dir.File("good.png");
+  ASSERT_TRUE(picture.save(QString::fromStdString(good), "PNG"));
+  const QImage read = ReadPngFile(good);
+  ASSERT_EQ(read.size(), picture.size());
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) ASSERT_EQ(read.pixel(x, y), picture.pixel(x, y));
+  }
+
+  QFile file(QString::fromStdString(good));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  dir.Write("truncated.png", bytes.left(bytes.size() / 2).toStdString());
+  dir.Write("text.png", "not a picture");
+  ASSERT_TRUE(QImage(int(kMaxIconSide) + 1, 1, QImage::Format_ARGB32)
+                  .save(QString::fromStdString(dir.File("wide.png")), "PNG"));
+  for (const char* bad : {"truncated.png", "text.png", "wide.png", "missing.png"}) {
+    EXPECT_TRUE(ReadPngFile(dir.File(bad)).isNull()) << bad;
+  }
+  // A damaged icon file: the game draws the icon instead.
+  dir.Write("icons/open.png", "not a picture");
+  const QImage shown = GameIcon(dir.Dir(), "open").pixmap(32, 32).toImage();
+  EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32),
+            DrawGameIcon("open", 32).convertToFormat(QImage::Format_ARGB32));
+}
