@@ -10,7 +10,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev libpng-dev fonts-dejavu-core
   libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont libcurl4-openssl-dev
-  libcpp-httplib-dev libsqlite3-dev libpq-dev
+  libboost-dev libsqlite3-dev libpq-dev
 )
 # Building and checking the Debian packages (tools/package.sh, which tools/test.sh runs).
 PACKAGING=(dpkg-dev debhelper fakeroot lintian desktop-file-utils appstream systemd debootstrap curl
@@ -23,6 +23,8 @@ if [ "${1:-}" = "--test" ]; then
   # The tests and benchmarks, the fuzzers (clang and its runtime), the service's database and
   # page tests.
   PACKAGES+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev postgresql chromium)
+  # The service's tests and load client speak HTTP through cpp-httplib.
+  PACKAGES+=(libcpp-httplib-dev)
   # The installed game is played under a private X display.
   PACKAGES+=(xvfb xdotool x11-utils)
   # Node.js from elsewhere (with its own npm) is used as it is.

@@ -52,6 +52,11 @@ std::optional<TServerOptions> ParseServerArgs(const std::vector<std::string>& Ar
         Error = "--rate-limit must be 1 to 1000000 requests a minute";
         return std::nullopt;
       }
+    } else if (a == "--connections-per-address") {
+      if (!ReadInt(v, 1, 100000, o.ConnectionsPerAddress)) {
+        Error = "--connections-per-address must be 1 to 100000";
+        return std::nullopt;
+      }
     } else if (a == "--threads") {
       if (!ReadInt(v, 1, 256, o.Threads)) {
         Error = "--threads must be 1 to 256";
@@ -70,11 +75,18 @@ std::optional<TServerOptions> ParseServerArgs(const std::vector<std::string>& Ar
 }
 
 std::vector<std::string> FormatServerArgs(const TServerOptions& O) {
-  std::vector<std::string> a = {"--bind",       O.Bind,
-                                "--port",       std::to_string(O.Port),
-                                "--database",   O.Database,
-                                "--rate-limit", std::to_string(O.RatePerMinute),
-                                "--threads",    std::to_string(O.Threads)};
+  std::vector<std::string> a = {"--bind",
+                                O.Bind,
+                                "--port",
+                                std::to_string(O.Port),
+                                "--database",
+                                O.Database,
+                                "--rate-limit",
+                                std::to_string(O.RatePerMinute),
+                                "--threads",
+                                std::to_string(O.Threads),
+                                "--connections-per-address",
+                                std::to_string(O.ConnectionsPerAddress)};
   if (!O.Maps.empty()) a.insert(a.end(), {"--maps", O.Maps});
   if (!O.PublicUrl.empty()) a.insert(a.end(), {"--public-url", O.PublicUrl});
   if (O.Help) a.push_back("--help");
@@ -97,7 +109,10 @@ std::string ServerUsage() {
          "  --public-url URL    the address players reach this server at, used in upload\n"
          "                      addresses (default http://ADDR:N, so http://127.0.0.1:8480)\n"
          "  --rate-limit N      requests a minute one address may make (default 120)\n"
-         "  --threads N         requests served at once (default 8)\n"
+         "  --threads N         requests served at once (default 8); waiting connections\n"
+         "                      hold no thread\n"
+         "  --connections-per-address N\n"
+         "                      connections one address may hold open at once (default 64)\n"
          "  --help              this text\n"
          "  --version           the version\n\n"
          "The game posts to PUBLIC-URL/share. The page of best results is at PUBLIC-URL/.\n";

@@ -15,6 +15,7 @@ struct TServerOptions {
   std::string PublicUrl;  // empty: http://BIND:PORT
   int RatePerMinute = 120;
   int Threads = 8;
+  int ConnectionsPerAddress = 64;  // open at once from one client address
   bool Help = false;
   bool Version = false;
   bool operator==(const TServerOptions&) const = default;

@@ -1,28 +1,35 @@
 #include "ShareServer.h"
 
-#include <httplib.h>
 #include <sys/random.h>
-#include <sys/socket.h>
 
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "Page.h"
 #include "board/MapText.h"
 #include "board/Types.h"
+#include "sharing/PathProtocol.h"
 
 namespace tw::server {
 namespace {
 
 constexpr const char* kTextures[] = {"wall", "cross", "box", "wvL", "wvU", "wvR", "wvD"};
 constexpr std::size_t kMaxTextureBytes = 1 << 20;
-
-// Where a multipart request's content type is kept while the library reads its body as bytes.
-constexpr const char* kMultipartType = "X-Tollywinder-Multipart-Type";
 
 std::string ReadSmallFile(const std::string& Path, std::size_t Max) {
   std::ifstream in(Path, std::ios::binary);
@@ -33,26 +40,6 @@ std::string ReadSmallFile(const std::string& Path, std::size_t Max) {
   bytes.resize(std::size_t(in.gcount()));
   if (bytes.size() > Max) throw std::runtime_error(Path + " is too large");
   return bytes;
-}
-
-void SetText(httplib::Response& Res, int Status, const std::string& Text) {
-  Res.status = Status;
-  Res.set_content(Text + "\n", "text/plain; charset=utf-8");
-}
-
-TRequest RequestOf(const httplib::Request& Req) {
-  TRequest r;
-  r.ContentType = Req.get_header_value("Content-Type");
-  r.Body = Req.body;
-  if (Req.has_header(kMultipartType)) r.ContentType = Req.get_header_value(kMultipartType);
-  for (const auto& [name, value] : Req.params) r.Params.emplace(name, value);
-  return r;
-}
-
-void Answer(const TResponse& From, httplib::Response& Res) {
-  Res.status = From.Status;
-  for (const auto& [name, value] : From.Headers) Res.set_header(name, value);
-  Res.set_content(From.Body, From.ContentType);
 }
 
 std::string LogTime(std::int64_t Ms) {
@@ -67,8 +54,6 @@ std::string Printable(const std::string& S) {
   for (unsigned char c : S.substr(0, 200)) out += (c < 32 || c >= 127) ? '?' : char(c);
   return out;
 }
-
-thread_local std::chrono::steady_clock::time_point tRequestStart;
 
 }  // namespace
 
@@ -96,57 +81,6 @@ TContent LoadContent(const std::string& MapsDir) {
   return c;
 }
 
-TShareServer::TShareServer(const TServerOptions& Options, TServerDeps Deps)
-    : FOptions(Options),
-      F(std::move(Deps)),
-      FLimiter(Options.RatePerMinute),
-      FServer(std::make_unique<httplib::Server>()) {
-  const int threads = Options.Threads;
-  FServer->new_task_queue = [threads] { return new httplib::ThreadPool(std::size_t(threads)); };
-  FServer->set_payload_max_length(kMaxRequestBody);
-  FServer->set_read_timeout(10);
-  FServer->set_write_timeout(10);
-  FServer->set_keep_alive_max_count(100);
-  Routes();
-}
-
-TShareServer::~TShareServer() = default;
-
-int TShareServer::Bind() {
-  // The library listens with a queue of five connections: under load, players' connections
-  // would be dropped and retried a second later. The socket is kept to give it a longer queue.
-  int listening = -1;
-  FServer->set_socket_options([&listening](int Socket) {
-    httplib::default_socket_options(Socket);
-    listening = Socket;
-  });
-  int port = FOptions.Port;
-  if (port == 0) {
-    port = FServer->bind_to_any_port(FOptions.Bind);
-    if (port < 0) throw std::runtime_error("cannot listen on " + FOptions.Bind);
-  } else if (!FServer->bind_to_port(FOptions.Bind, port)) {
-    throw std::runtime_error("cannot listen on " + FOptions.Bind + ":" + std::to_string(port));
-  }
-  if (listening >= 0) ::listen(listening, SOMAXCONN);
-  if (FOptions.PublicUrl.empty()) {
-    FOptions.PublicUrl = "http://" + FOptions.Bind + ":" + std::to_string(port);
-  }
-  return port;
-}
-
-void TShareServer::Run() {
-  FRunning = true;
-  if (!FStopAsked) FServer->listen_after_bind();
-  FRunning = false;
-}
-
-void TShareServer::Stop() {
-  // A stop that comes while Run is starting waits until the server listens, or it would be lost.
-  FStopAsked = true;
-  while (FRunning && !FServer->is_running()) std::this_thread::yield();
-  FServer->stop();
-}
-
 namespace {
 
 std::string NewToken() {
@@ -169,88 +103,384 @@ std::string NewToken() {
   return token;
 }
 
-}  // namespace
-
-TRouteDeps TShareServer::Deps() const {
-  return {F.Store, F.Content, F.NowMs(), FOptions.PublicUrl, NewToken};
+bool AllOf(std::string_view S, std::size_t Min, std::size_t Max, int (*Is)(int)) {
+  if (S.size() < Min || S.size() > Max) return false;
+  for (unsigned char c : S) {
+    if (!Is(c)) return false;
+  }
+  return true;
+}
+int IsLowerHex(int C) {
+  return (C >= '0' && C <= '9') || (C >= 'a' && C <= 'f');
+}
+int IsDigit(int C) {
+  return C >= '0' && C <= '9';
+}
+int IsWord(int C) {
+  return std::isalnum(C) || C == '_';
 }
 
-void TShareServer::Routes() {
-  httplib::Server& s = *FServer;
+// The query's parameters, decoded; a name given twice keeps its first value.
+std::map<std::string, std::string> QueryParams(std::string_view Query) {
+  std::map<std::string, std::string> params;
+  while (!Query.empty()) {
+    const std::size_t amp = Query.find('&');
+    const std::string_view pair = Query.substr(0, amp);
+    Query.remove_prefix(amp == std::string_view::npos ? Query.size() : amp + 1);
+    const std::size_t eq = pair.find('=');
+    params.emplace(DecodeFormValue(pair.substr(0, eq)),
+                   eq == std::string_view::npos ? "" : DecodeFormValue(pair.substr(eq + 1)));
+  }
+  return params;
+}
 
-  s.set_pre_routing_handler([this](const httplib::Request& Req, httplib::Response& Res) {
-    tRequestStart = std::chrono::steady_clock::now();
-    // The library's own reading of a multipart body refuses what the standard allows (no line
-    // end after the closing delimiter, as Node.js 18 sends it); the route reads it instead. The
-    // request is the server's own object, handed over as const.
-    if (Req.is_multipart_form_data()) {
-      auto& req = const_cast<httplib::Request&>(Req);
-      const std::string type = req.get_header_value("Content-Type");
-      req.headers.erase("Content-Type");
-      req.headers.emplace(kMultipartType, type);
+}  // namespace
+
+TRouted RouteRequest(const std::string& Method, const std::string& Target, const TRequest& Request,
+                     const TRouteDeps& Deps) {
+  const std::size_t q = Target.find('?');
+  const std::string_view path = std::string_view(Target).substr(0, q);
+  TRequest req = Request;
+  if (q != std::string::npos) req.Params = QueryParams(std::string_view(Target).substr(q + 1));
+  const bool get = Method == "GET" || Method == "HEAD", post = Method == "POST";
+  TRouted r;
+  try {
+    auto after = [&](std::string_view Prefix,
+                     std::string_view Suffix) -> std::optional<std::string_view> {
+      if (path.size() < Prefix.size() + Suffix.size() || path.substr(0, Prefix.size()) != Prefix ||
+          path.substr(path.size() - Suffix.size()) != Suffix) {
+        return std::nullopt;
+      }
+      return path.substr(Prefix.size(), path.size() - Prefix.size() - Suffix.size());
+    };
+    if (post && path == "/share") {
+      r.Response = Share(req, Deps);
+    } else if (const auto token = after("/upload/", "");
+               post && token && AllOf(*token, 32, 32, IsLowerHex)) {
+      r.Response = Upload(req, std::string(*token), Deps);
+    } else if (get && path == "/") {
+      r.Response = Page(Deps);
+    } else if (const auto level = after("/api/levels/", "/best");
+               get && level && AllOf(*level, 1, 2, IsDigit)) {
+      r.Response = Best(req, std::string(*level), Deps);
+    } else if (const auto name = after("/texture/", ".bmp");
+               get && name && AllOf(*name, 1, 64, IsWord)) {
+      r.Response = Texture(std::string(*name), Deps);
+    } else if (get && path == "/viewer.js") {
+      r.Response = Script();
+    } else if (get && path == "/style.css") {
+      r.Response = Style();
+    } else if (get && path == "/health") {
+      r.Response = Health();
+    } else {
+      r.Response = TextResponse(404, "Not found.");
     }
-    if (FLimiter.Allow(Req.remote_addr, F.NowMs()))
-      return httplib::Server::HandlerResponse::Unhandled;
-    Res.set_header("Retry-After", "60");
-    SetText(Res, 429, "Too many requests from your address; please wait a minute.");
-    return httplib::Server::HandlerResponse::Handled;
-  });
+  } catch (const std::exception& e) {
+    r.Response = TextResponse(500, "The service could not answer; please try again later.");
+    r.Cause = e.what();
+  }
+  if (r.Response.Status >= 500 && r.Cause.empty())
+    r.Cause = "the route answered " + std::to_string(r.Response.Status);
+  return r;
+}
 
-  s.set_error_handler([](const httplib::Request&, httplib::Response& Res) {
-    if (!Res.body.empty()) return;
-    switch (Res.status) {
-      case 400:
-        SetText(Res, 400, "The request could not be read.");
-        break;
-      case 404:
-        SetText(Res, 404, "Not found.");
-        break;
-      case 413:
-        SetText(Res, 413, "The request is too large.");
-        break;
-      default:
-        SetText(Res, Res.status, "The request failed.");
-        break;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+namespace {
+class TSession;
+}  // namespace
+
+struct TShareServer::TImpl {
+  TImpl(const TServerOptions& Options, TServerDeps Deps)
+      : Options(Options), F(std::move(Deps)), Limiter(Options.RatePerMinute) {}
+
+  TServerOptions Options;
+  TServerDeps F;
+  TRateLimiter Limiter;
+  asio::io_context Io;
+  tcp::acceptor Acceptor{Io};
+  std::atomic<bool> Stopping{false};
+
+  std::mutex Mutex;  // guards what follows
+  std::set<std::shared_ptr<TSession>> Sessions;
+  std::unordered_map<std::string, int> PerAddress;
+
+  TRouteDeps Deps() const { return {F.Store, F.Content, F.NowMs(), Options.PublicUrl, NewToken}; }
+  void Accept();
+  void StopNow();
+  void Log(const std::string& Address, const std::string& Method, const std::string& Target,
+           int Status, std::chrono::steady_clock::time_point Start, const std::string& Cause);
+};
+
+namespace {
+
+using TParser = http::request_parser<http::string_body>;
+
+// One connection: its requests one after another, in the order they came (pipelined ones
+// included), each read within its deadlines and answered in one write.
+class TSession : public std::enable_shared_from_this<TSession> {
+ public:
+  TSession(TShareServer::TImpl& Server, tcp::socket Socket, std::string Address)
+      : FServer(Server), FStream(std::move(Socket)), FAddress(std::move(Address)) {}
+  ~TSession() {
+    const std::lock_guard lock(FServer.Mutex);
+    if (--FServer.PerAddress[FAddress] <= 0) FServer.PerAddress.erase(FAddress);
+  }
+
+  void Start() {
+    asio::dispatch(FStream.get_executor(), [self = shared_from_this()] { self->ReadHead(); });
+  }
+  // From the stop: a connection that waits for a request is closed; one with a request in hand
+  // finishes it and closes after the answer.
+  void StopIfIdle() {
+    asio::post(FStream.get_executor(), [self = shared_from_this()] {
+      if (!self->FBusy) self->Close();
+    });
+  }
+
+ private:
+  void ReadHead() {
+    if (FServer.Stopping) return Close();
+    FBusy = false;
+    FParser.emplace();
+    FParser->header_limit(std::uint32_t(kMaxHeadBytes));
+    FParser->body_limit(kMaxRequestBody);
+    FStream.expires_after(std::chrono::seconds(kHeadSeconds));
+    http::async_read_header(
+        FStream, FBuffer, *FParser,
+        [self = shared_from_this()](beast::error_code Ec, std::size_t) { self->OnHead(Ec); });
+  }
+
+  void OnHead(beast::error_code Ec) {
+    FStart = std::chrono::steady_clock::now();
+    if (Ec) {
+      if (Ec == http::error::body_limit) {  // a declared length above the limit
+        return Refuse(413, "The request is too large.", "body too large");
+      }
+      if (Ec == http::error::header_limit)
+        return Refuse(431, "The request's head is too large.", "head too large");
+      // A client that left, waited too long or never finished its head gets no answer.
+      if (Ec == http::error::end_of_stream || Ec == beast::error::timeout ||
+          Ec == asio::error::operation_aborted || Ec == asio::error::connection_reset ||
+          Ec == asio::error::eof) {
+        return Close();
+      }
+      return Refuse(400, "The request could not be read.", "bad head: " + Ec.message());
     }
-  });
+    FBusy = true;
+    const auto& req = FParser->get();
+    FMethod = std::string(req.method_string());
+    FTarget = std::string(req.target());
+    if (FTarget.size() > kMaxTargetBytes)
+      return Refuse(414, "The address is too long.", "target too long");
+    if (FTarget.empty() || FTarget[0] != '/')
+      return Refuse(400, "The request could not be read.", "not a path");
+    std::size_t fields = 0, lengths = 0;
+    for (const auto& f : req) {
+      ++fields;
+      if (f.name() == http::field::content_length) {
+        ++lengths;
+        if (!AllOf(std::string_view(f.value().data(), f.value().size()), 1, 18, IsDigit))
+          lengths = 99;  // a list, a sign, an exponent
+      }
+      // Only "chunked" is a transfer coding a request may have here (with no length).
+      if (f.name() == http::field::transfer_encoding && !beast::iequals(f.value(), "chunked"))
+        lengths = 99;
+    }
+    if (fields > kMaxHeaderFields)
+      return Refuse(431, "The request has too many header lines.", "too many fields");
+    if (lengths > 1) return Refuse(400, "The request could not be read.", "ambiguous length");
+    if (FTarget != "/health" && !FServer.Limiter.Allow(FAddress, FServer.F.NowMs())) {
+      return Refuse(429, "Too many requests from your address; please wait a minute.", "",
+                    {{"Retry-After", "60"}});
+    }
+    if (beast::iequals(req[http::field::expect], "100-continue") && req.version() == 11) {
+      static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+      FStream.expires_after(std::chrono::seconds(kWriteSeconds));
+      return asio::async_write(FStream, asio::buffer(kContinue),
+                               [self = shared_from_this()](beast::error_code E, std::size_t) {
+                                 if (E) return self->Close();
+                                 self->ReadBody();
+                               });
+    }
+    ReadBody();
+  }
 
-  s.set_exception_handler([](const httplib::Request&, httplib::Response& Res, std::exception_ptr) {
-    SetText(Res, 500, "The service could not answer; please try again later.");
-  });
+  void ReadBody() {
+    FStream.expires_after(std::chrono::seconds(kBodySeconds));
+    http::async_read(
+        FStream, FBuffer, *FParser,
+        [self = shared_from_this()](beast::error_code Ec, std::size_t) { self->OnBody(Ec); });
+  }
 
-  s.set_logger([this](const httplib::Request& Req, const httplib::Response& Res) {
-    if (!F.Log) return;
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tRequestStart)
-            .count();
-    char duration[32];
-    std::snprintf(duration, sizeof duration, "%.1fms", ms);
-    std::ostringstream line;
-    line << LogTime(F.NowMs()) << ' ' << Req.remote_addr << ' ' << Printable(Req.method) << ' '
-         << Printable(Req.path) << ' ' << Res.status << ' ' << duration;
-    F.Log(line.str());
-  });
+  void OnBody(beast::error_code Ec) {
+    if (Ec == http::error::body_limit)
+      return Refuse(413, "The request is too large.", "body too large");
+    if (Ec == beast::error::timeout || Ec == http::error::partial_message ||
+        Ec == asio::error::connection_reset || Ec == asio::error::eof) {
+      FServer.Log(FAddress, FMethod, FTarget, 408, FStart,
+                  "the body did not come: " + Ec.message());
+      return Close();
+    }
+    if (Ec) return Refuse(400, "The request could not be read.", "bad body: " + Ec.message());
+    auto& req = FParser->get();
+    TRequest request;
+    request.ContentType = std::string(req[http::field::content_type]);
+    request.Body = std::move(req.body());
+    TRouted routed = RouteRequest(FMethod, FTarget, request, FServer.Deps());
+    const bool keep = req.keep_alive() && !FServer.Stopping;
+    Send(std::move(routed.Response), keep, routed.Cause, req.method() == http::verb::head);
+  }
 
-  s.Post("/share", [this](const httplib::Request& Req, httplib::Response& Res) {
-    Answer(Share(RequestOf(Req), Deps()), Res);
-  });
-  s.Post(R"(/upload/([0-9a-f]{32}))", [this](const httplib::Request& Req, httplib::Response& Res) {
-    Answer(Upload(RequestOf(Req), Req.matches[1], Deps()), Res);
-  });
-  s.Get("/",
-        [this](const httplib::Request&, httplib::Response& Res) { Answer(Page(Deps()), Res); });
-  s.Get(R"(/api/levels/(\d{1,2})/best)",
-        [this](const httplib::Request& Req, httplib::Response& Res) {
-          Answer(Best(RequestOf(Req), Req.matches[1], Deps()), Res);
+  void Refuse(int Status, const std::string& Text, const std::string& Cause,
+              std::vector<std::pair<std::string, std::string>> Headers = {}) {
+    TResponse r = TextResponse(Status, Text);
+    r.Headers = std::move(Headers);
+    // What follows the head on this connection can no longer be told apart from a request.
+    Send(std::move(r), false, Cause, false);
+  }
+
+  void Send(TResponse Response, bool Keep, const std::string& Cause, bool Head) {
+    auto res = std::make_shared<http::response<http::string_body>>(
+        http::status(unsigned(Response.Status)), 11);  // our version, whatever the client's
+    res->set(http::field::content_type, Response.ContentType);
+    for (const auto& [name, value] : Response.Headers) res->set(name, value);
+    res->body() = std::move(Response.Body);
+    res->prepare_payload();
+    if (Head) res->body().clear();  // the length of what GET would send, and no body
+    res->keep_alive(Keep);
+    FStream.expires_after(std::chrono::seconds(kWriteSeconds));
+    const int status = Response.Status;
+    http::async_write(
+        FStream, *res,
+        [self = shared_from_this(), res, Keep, status, Cause](beast::error_code Ec, std::size_t) {
+          self->FServer.Log(self->FAddress, self->FMethod.empty() ? "-" : self->FMethod,
+                            self->FTarget.empty() ? "-" : self->FTarget, status, self->FStart,
+                            Cause);
+          if (Ec || !Keep) return self->Close();
+          self->ReadHead();
         });
-  s.Get(R"(/texture/(\w+)\.bmp)", [this](const httplib::Request& Req, httplib::Response& Res) {
-    Answer(Texture(Req.matches[1], Deps()), Res);
+  }
+
+  void Close() {
+    beast::error_code ec;
+    FStream.socket().shutdown(tcp::socket::shutdown_both, ec);
+    FStream.close();
+    const std::shared_ptr<TSession> self = shared_from_this();  // outlives the lock
+    const std::lock_guard lock(FServer.Mutex);
+    FServer.Sessions.erase(self);
+  }
+
+  TShareServer::TImpl& FServer;
+  beast::tcp_stream FStream;
+  std::string FAddress;
+  beast::flat_buffer FBuffer;
+  std::optional<TParser> FParser;
+  bool FBusy = false;
+  std::string FMethod, FTarget;
+  std::chrono::steady_clock::time_point FStart;
+};
+
+}  // namespace
+
+void TShareServer::TImpl::Log(const std::string& Address, const std::string& Method,
+                              const std::string& Target, int Status,
+                              std::chrono::steady_clock::time_point Start,
+                              const std::string& Cause) {
+  if (!F.Log) return;
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
+  char duration[32];
+  std::snprintf(duration, sizeof duration, "%.1fms", ms);
+  std::ostringstream line;
+  line << LogTime(F.NowMs()) << ' ' << Address << ' ' << Printable(Method) << ' '
+       << Printable(Target.substr(0, Target.find('?'))) << ' ' << Status << ' ' << duration;
+  if (!Cause.empty()) line << " cause: " << Printable(Cause);
+  F.Log(line.str());
+}
+
+void TShareServer::TImpl::Accept() {
+  Acceptor.async_accept(asio::make_strand(Io), [this](beast::error_code Ec, tcp::socket Socket) {
+    if (Ec == asio::error::operation_aborted || !Acceptor.is_open()) return;
+    if (!Ec) {
+      beast::error_code ignored;
+      Socket.set_option(tcp::no_delay(true), ignored);  // an answer is one write: send it now
+      const std::string address = Socket.remote_endpoint(ignored).address().to_string();
+      std::shared_ptr<TSession> session;
+      {
+        const std::lock_guard lock(Mutex);
+        int& open = PerAddress[address];
+        if (open < Options.ConnectionsPerAddress && !Stopping) {
+          ++open;
+          session = std::make_shared<TSession>(*this, std::move(Socket), address);
+          Sessions.insert(session);
+        }
+      }
+      if (session) {
+        session->Start();
+      } else {
+        if (F.Log) F.Log(LogTime(F.NowMs()) + " " + address + " - - refused: too many connections");
+        Socket.close(ignored);
+      }
+    }
+    Accept();
   });
-  s.Get("/viewer.js",
-        [](const httplib::Request&, httplib::Response& Res) { Answer(Script(), Res); });
-  s.Get("/style.css",
-        [](const httplib::Request&, httplib::Response& Res) { Answer(Style(), Res); });
-  s.Get("/health", [](const httplib::Request&, httplib::Response& Res) { Answer(Health(), Res); });
+}
+
+void TShareServer::TImpl::StopNow() {
+  Stopping = true;
+  beast::error_code ignored;
+  Acceptor.close(ignored);
+  std::set<std::shared_ptr<TSession>> sessions;
+  {
+    const std::lock_guard lock(Mutex);
+    sessions = Sessions;
+  }
+  for (const auto& s : sessions) s->StopIfIdle();
+}
+
+TShareServer::TShareServer(const TServerOptions& Options, TServerDeps Deps)
+    : FImpl(std::make_unique<TImpl>(Options, std::move(Deps))) {}
+
+TShareServer::~TShareServer() = default;
+
+int TShareServer::Bind() {
+  TImpl& s = *FImpl;
+  tcp::resolver resolver(s.Io);
+  beast::error_code ec;
+  const auto found = resolver.resolve(s.Options.Bind, std::to_string(s.Options.Port),
+                                      tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+  const std::string where = s.Options.Bind + ":" + std::to_string(s.Options.Port);
+  if (ec || found.empty()) throw std::runtime_error("cannot listen on " + where);
+  const tcp::endpoint endpoint = found.begin()->endpoint();
+  s.Acceptor.open(endpoint.protocol(), ec);
+  if (!ec) s.Acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) s.Acceptor.bind(endpoint, ec);
+  if (!ec) s.Acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) throw std::runtime_error("cannot listen on " + where + ": " + ec.message());
+  const int port = s.Acceptor.local_endpoint().port();
+  if (s.Options.PublicUrl.empty()) {
+    s.Options.PublicUrl = "http://" + s.Options.Bind + ":" + std::to_string(port);
+  }
+  return port;
+}
+
+void TShareServer::Run() {
+  TImpl& s = *FImpl;
+  if (!s.Acceptor.is_open()) return;
+  s.Accept();
+  std::vector<std::thread> more;
+  for (int i = 1; i < s.Options.Threads; ++i) more.emplace_back([&s] { s.Io.run(); });
+  s.Io.run();
+  for (auto& t : more) t.join();
+}
+
+void TShareServer::Stop() {
+  // Queued: a stop that comes before Run is carried out as soon as Run starts.
+  asio::post(FImpl->Io, [impl = FImpl.get()] { impl->StopNow(); });
 }
 
 }  // namespace tw::server

@@ -17,10 +17,6 @@
 #include "ShareRules.h"
 #include "Store.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace tw::server {
 
 inline constexpr std::size_t kMaxRequestBody = 256 * 1024;
@@ -48,27 +44,43 @@ struct TServerDeps {
   std::function<void(const std::string&)> Log;  // one line per request, from any thread
 };
 
+// The limits of one request, and the deadlines of its parts (each a deadline for the whole
+// part, not a time-out that a trickle of bytes restarts).
+inline constexpr std::size_t kMaxHeadBytes = 8 * 1024;
+inline constexpr std::size_t kMaxHeaderFields = 64;
+inline constexpr std::size_t kMaxTargetBytes = 2048;
+inline constexpr int kHeadSeconds = 10;  // also how long a kept-alive connection may wait
+inline constexpr int kBodySeconds = 20;
+inline constexpr int kWriteSeconds = 20;
+
+// One route's answer to one request.
+struct TRouted {
+  TResponse Response;
+  std::string Cause;  // why a 5xx happened, for the log
+};
+
+// The service's routes by method and target (path and query); 404 when none matches, 500
+// with the cause when a route throws.
+TRouted RouteRequest(const std::string& Method, const std::string& Target, const TRequest& Request,
+                     const TRouteDeps& Deps);
+
+// The HTTP server: event-driven (Boost.Beast on Asio), so that a waiting connection costs memory
+// and no thread; Options.Threads threads run the I/O and the routes.
 class TShareServer {
  public:
   TShareServer(const TServerOptions& Options, TServerDeps Deps);
   ~TShareServer();
   // Binds the address and port; the port it got (for port 0). Throws when it cannot.
   int Bind();
-  // Serves until Stop; requests in flight are finished.
+  // Serves until Stop; requests in flight are finished, waiting connections closed.
   void Run();
+  // From any thread, before, during or after Run.
   void Stop();
 
- private:
-  void Routes();
-  // The routes' view of this request: the store, the content, the clock and the upload address.
-  TRouteDeps Deps() const;
+  struct TImpl;
 
-  TServerOptions FOptions;
-  TServerDeps F;
-  TRateLimiter FLimiter;
-  std::unique_ptr<httplib::Server> FServer;
-  std::atomic<bool> FRunning{false};
-  std::atomic<bool> FStopAsked{false};
+ private:
+  std::unique_ptr<TImpl> FImpl;
 };
 
 }  // namespace tw::server

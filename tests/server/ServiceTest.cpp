@@ -300,16 +300,18 @@ TEST_F(Service, EachRequestIsLoggedOnOneLine) {
   for (const std::string& l : Log) EXPECT_TRUE(std::regex_match(l, line)) << l;
 }
 
-TEST_F(Service, TooManyRequestsFromOneAddressAreRefusedForTheMinute) {
+TEST_F(Service, TooManyRequestsFromOneAddressAreRefusedForTheMinuteButNeverTheHealthCheck) {
   Halt();
   Start(3);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(Client().Get("/health")->status, 200);
-  auto r = Client().Get("/health");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Client().Get("/style.css")->status, 200);
+  auto r = Client().Get("/style.css");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 429);
   EXPECT_EQ(r->get_header_value("Retry-After"), "60");
+  // A load balancer asks far more often than a player: its checks are never counted.
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(Client().Get("/health")->status, 200);
   Now += 60000;
-  EXPECT_EQ(Client().Get("/health")->status, 200);
+  EXPECT_EQ(Client().Get("/style.css")->status, 200);
 }
 
 TEST_F(Service, StoppingFinishesTheRequestInFlight) {
