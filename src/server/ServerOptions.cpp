@@ -57,6 +57,11 @@ std::optional<TServerOptions> ParseServerArgs(const std::vector<std::string>& Ar
         Error = "--connections-per-address must be 1 to 100000";
         return std::nullopt;
       }
+    } else if (a == "--head-timeout" || a == "--body-timeout") {
+      if (!ReadInt(v, 1, 3600, a == "--head-timeout" ? o.HeadSeconds : o.BodySeconds)) {
+        Error = a + " must be 1 to 3600 seconds";
+        return std::nullopt;
+      }
     } else if (a == "--threads") {
       if (!ReadInt(v, 1, 256, o.Threads)) {
         Error = "--threads must be 1 to 256";
@@ -86,7 +91,11 @@ std::vector<std::string> FormatServerArgs(const TServerOptions& O) {
                                 "--threads",
                                 std::to_string(O.Threads),
                                 "--connections-per-address",
-                                std::to_string(O.ConnectionsPerAddress)};
+                                std::to_string(O.ConnectionsPerAddress),
+                                "--head-timeout",
+                                std::to_string(O.HeadSeconds),
+                                "--body-timeout",
+                                std::to_string(O.BodySeconds)};
   if (!O.Maps.empty()) a.insert(a.end(), {"--maps", O.Maps});
   if (!O.PublicUrl.empty()) a.insert(a.end(), {"--public-url", O.PublicUrl});
   if (O.Help) a.push_back("--help");
@@ -113,6 +122,9 @@ std::string ServerUsage() {
          "                      hold no thread\n"
          "  --connections-per-address N\n"
          "                      connections one address may hold open at once (default 64)\n"
+         "  --head-timeout S    seconds a client has to send a request's head, and to send the\n"
+         "                      next one on a kept-alive connection (default 10)\n"
+         "  --body-timeout S    seconds a client has to send a request's body (default 20)\n"
          "  --help              this text\n"
          "  --version           the version\n\n"
          "The game posts to PUBLIC-URL/share. The page of best results is at PUBLIC-URL/.\n";

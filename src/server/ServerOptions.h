@@ -16,6 +16,8 @@ struct TServerOptions {
   int RatePerMinute = 120;
   int Threads = 8;
   int ConnectionsPerAddress = 64;  // open at once from one client address
+  int HeadSeconds = 10;            // to send a request's head (and to wait between requests)
+  int BodySeconds = 20;            // to send its body
   bool Help = false;
   bool Version = false;
   bool operator==(const TServerOptions&) const = default;

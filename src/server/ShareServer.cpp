@@ -248,7 +248,7 @@ class TSession : public std::enable_shared_from_this<TSession> {
     FParser.emplace();
     FParser->header_limit(std::uint32_t(kMaxHeadBytes));
     FParser->body_limit(kMaxRequestBody);
-    FStream.expires_after(std::chrono::seconds(kHeadSeconds));
+    FStream.expires_after(std::chrono::seconds(FServer.Options.HeadSeconds));
     http::async_read_header(
         FStream, FBuffer, *FParser,
         [self = shared_from_this()](beast::error_code Ec, std::size_t) { self->OnHead(Ec); });
@@ -310,7 +310,7 @@ class TSession : public std::enable_shared_from_this<TSession> {
   }
 
   void ReadBody() {
-    FStream.expires_after(std::chrono::seconds(kBodySeconds));
+    FStream.expires_after(std::chrono::seconds(FServer.Options.BodySeconds));
     http::async_read(
         FStream, FBuffer, *FParser,
         [self = shared_from_this()](beast::error_code Ec, std::size_t) { self->OnBody(Ec); });

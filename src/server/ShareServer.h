@@ -44,13 +44,11 @@ struct TServerDeps {
   std::function<void(const std::string&)> Log;  // one line per request, from any thread
 };
 
-// The limits of one request, and the deadlines of its parts (each a deadline for the whole
-// part, not a time-out that a trickle of bytes restarts).
+// The limits of one request. Its head and its body each have one deadline for the whole part
+// (the options' HeadSeconds and BodySeconds), not a time-out that a trickle of bytes restarts.
 inline constexpr std::size_t kMaxHeadBytes = 8 * 1024;
 inline constexpr std::size_t kMaxHeaderFields = 64;
 inline constexpr std::size_t kMaxTargetBytes = 2048;
-inline constexpr int kHeadSeconds = 10;  // also how long a kept-alive connection may wait
-inline constexpr int kBodySeconds = 20;
 inline constexpr int kWriteSeconds = 20;
 
 // One route's answer to one request.

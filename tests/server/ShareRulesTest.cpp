@@ -175,6 +175,9 @@ TEST(ServerOptions, ReadsBackWhatItWritesAndRefusesBadValues) {
   custom.PublicUrl = "https://tollywinder.example";
   custom.RatePerMinute = 600;
   custom.Threads = 16;
+  custom.ConnectionsPerAddress = 500;
+  custom.HeadSeconds = 3;
+  custom.BodySeconds = 60;
   custom.Version = true;
   for (const TServerOptions& o : {TServerOptions{}, custom}) {
     std::string error;
@@ -191,6 +194,8 @@ TEST(ServerOptions, ReadsBackWhatItWritesAndRefusesBadValues) {
       {{"--port", "80x"}, "--port must be 0 to 65535"},
       {{"--rate-limit", "0"}, "--rate-limit must be"},
       {{"--threads", "-1"}, "--threads must be"},
+      {{"--connections-per-address", "0"}, "--connections-per-address must be"},
+      {{"--head-timeout", "0"}, "--head-timeout must be 1 to 3600 seconds"},
       {{"--database", ""}, "--database needs a value"},
       {{"--verbose", "1"}, "unknown argument --verbose"},
       {{"stray"}, "unknown argument stray"},
