@@ -122,10 +122,39 @@ class TPostgresStore final : public IStore {
     return S.ExpiresAt < Now ? TTake::Expired : TTake::Taken;
   }
 
+  TTake TakePendingAndStore(const std::string& Token, std::int64_t Now, TPendingShare& S,
+                            const TDecide& Decide) override {
+    TLease c(*this);
+    Exec(c, "BEGIN");
+    try {
+      const TPgResult r = Query(c,
+                                "DELETE FROM pending_shares WHERE token = $1"
+                                " RETURNING level, moves, nick, email, expires_at",
+                                TParams().Add(Token));
+      TTake take = TTake::Unknown;
+      if (PQntuples(r.get()) > 0) {
+        S = {int(Int(r, 0, 0)), int(Int(r, 0, 1)), Text(r, 0, 2), Text(r, 0, 3), Int(r, 0, 4)};
+        take = S.ExpiresAt < Now ? TTake::Expired : TTake::Taken;
+      }
+      if (take == TTake::Taken) {
+        if (const std::optional<TResult> result = Decide(S)) Insert(c, *result);
+      }
+      Exec(c, "COMMIT");
+      return take;
+    } catch (...) {
+      const TPgResult rollback(PQexec(c, "ROLLBACK"));  // its failure adds nothing to tell
+      throw;
+    }
+  }
+
   std::int64_t AddResult(const TResult& R) override {
     TLease c(*this);
+    return Insert(c, R);
+  }
+
+  static std::int64_t Insert(PGconn* C, const TResult& R) {
     const TPgResult r =
-        Query(c,
+        Query(C,
               "INSERT INTO results (level, moves, pushes, nick, email, created_at, recording)"
               " VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING id",
               TParams()

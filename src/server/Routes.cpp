@@ -75,8 +75,26 @@ TResponse Upload(const TRequest& Req, const std::string& Token, const TRouteDeps
   if (recording.size() > kMaxRecording) {
     return TextResponse(413, "The recording is larger than 64 KiB.");
   }
+  // Taking the address and storing the result commit together: a store that fails leaves the
+  // address usable, so "try again" is true.
   TPendingShare share;
-  switch (Deps.Store.TakePending(Token, Deps.NowMs, share)) {
+  std::optional<TResponse> refusal;
+  TJudgement j;
+  const TTake take = Deps.Store.TakePendingAndStore(
+      Token, Deps.NowMs, share, [&](const TPendingShare& S) -> std::optional<TResult> {
+        if (*level != ZeroPad(S.Level, 3)) {
+          refusal = TextResponse(400, "The level of the upload is not the level shared.");
+          return std::nullopt;
+        }
+        const std::vector<std::uint8_t> bytes(recording.begin(), recording.end());
+        j = JudgeUpload(Deps.Content.Maps[std::size_t(S.Level)], bytes, S.Moves);
+        if (!j.Accepted) {
+          refusal = TextResponse(422, j.Reason);
+          return std::nullopt;
+        }
+        return TResult{0, S.Level, j.Moves, j.Pushes, S.Nick, S.Email, Deps.NowMs, bytes};
+      });
+  switch (take) {
     case TTake::Unknown:
       return TextResponse(404, "This upload address is unknown or was used already.");
     case TTake::Expired:
@@ -84,14 +102,7 @@ TResponse Upload(const TRequest& Req, const std::string& Token, const TRouteDeps
     case TTake::Taken:
       break;
   }
-  if (*level != ZeroPad(share.Level, 3)) {
-    return TextResponse(400, "The level of the upload is not the level shared.");
-  }
-  const std::vector<std::uint8_t> bytes(recording.begin(), recording.end());
-  const TJudgement j = JudgeUpload(Deps.Content.Maps[std::size_t(share.Level)], bytes, share.Moves);
-  if (!j.Accepted) return TextResponse(422, j.Reason);
-  Deps.Store.AddResult(
-      {0, share.Level, j.Moves, j.Pushes, share.Nick, share.Email, Deps.NowMs, bytes});
+  if (refusal) return *refusal;
   return TextResponse(200, "Accepted: level " + ZeroPad(share.Level, 3) + " in " +
                                ZeroPad(j.Moves, 6) + " moves and " + std::to_string(j.Pushes) +
                                " pushes.");

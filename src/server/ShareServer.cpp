@@ -175,6 +175,22 @@ TRouted RouteRequest(const std::string& Method, const std::string& Target, const
     } else {
       r.Response = TextResponse(404, "Not found.");
     }
+  } catch (const EStoreError& e) {
+    // The database is away: nothing was stored or used up, and saying so is true. The game
+    // reads the share's answer as a verdict line.
+    r.Response = path == "/share"
+                     ? TResponse{503,
+                                 "text/plain; charset=utf-8",
+                                 FormatVerdictLine("The service cannot take shares just now; "
+                                                   "please try again in a minute.",
+                                                   false, "") +
+                                     "\r\n",
+                                 {}}
+                     : TextResponse(503,
+                                    "The service cannot store results just now; your upload "
+                                    "address stays valid: please try again in a minute.");
+    r.Response.Headers.emplace_back("Retry-After", "60");
+    r.Cause = e.what();
   } catch (const std::exception& e) {
     r.Response = TextResponse(500, "The service could not answer; please try again later.");
     r.Cause = e.what();

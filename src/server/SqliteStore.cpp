@@ -156,8 +156,44 @@ class TSqliteStore final : public IStore {
     return S.ExpiresAt < Now ? TTake::Expired : TTake::Taken;
   }
 
+  TTake TakePendingAndStore(const std::string& Token, std::int64_t Now, TPendingShare& S,
+                            const TDecide& Decide) override {
+    std::lock_guard lock(FMutex);
+    Exec("BEGIN IMMEDIATE");
+    try {
+      TTake take = TTake::Unknown;
+      {
+        TStatement taken(FDb, FStatements,
+                         "DELETE FROM pending_shares WHERE token = ?"
+                         " RETURNING level, moves, nick, email, expires_at");
+        taken.Bind(1, Token);
+        if (taken.Step()) {
+          S = {int(taken.Int(0)), int(taken.Int(1)), taken.Text(2), taken.Text(3), taken.Int(4)};
+          take = S.ExpiresAt < Now ? TTake::Expired : TTake::Taken;
+          while (taken.Step()) {
+          }
+        }
+      }
+      if (take == TTake::Taken) {
+        if (const std::optional<TResult> r = Decide(S)) Insert(*r);
+      }
+      Exec("COMMIT");
+      return take;
+    } catch (...) {
+      try {
+        Exec("ROLLBACK");
+      } catch (...) {  // the first failure is the one to tell
+      }
+      throw;
+    }
+  }
+
   std::int64_t AddResult(const TResult& R) override {
     std::lock_guard lock(FMutex);
+    return Insert(R);
+  }
+
+  std::int64_t Insert(const TResult& R) {
     TStatement add(FDb, FStatements,
                    "INSERT INTO results (level, moves, pushes, nick, email, created_at, recording)"
                    " VALUES (?, ?, ?, ?, ?, ?, ?)");

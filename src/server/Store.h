@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -54,6 +55,12 @@ class IStore {
   // Takes a promise once: whichever server asks first gets it, every later ask finds nothing.
   virtual TTake TakePending(const std::string& Token, std::int64_t Now, TPendingShare& Share) = 0;
   virtual std::int64_t AddResult(const TResult& Result) = 0;
+  // Takes the promise under Token and stores the result Decide makes of it (none for a
+  // refusal) in one transaction: if storing fails, this throws EStoreError and the promise is
+  // still there, to be used again until it expires. Decide runs only for a promise in time.
+  using TDecide = std::function<std::optional<TResult>(const TPendingShare&)>;
+  virtual TTake TakePendingAndStore(const std::string& Token, std::int64_t Now,
+                                    TPendingShare& Share, const TDecide& Decide) = 0;
   // Fewest moves, then fewest pushes, then earliest.
   virtual std::vector<TResult> Best(int Level, int Limit) = 0;
   virtual std::int64_t CountResults() = 0;

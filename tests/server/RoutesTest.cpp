@@ -1,9 +1,11 @@
 // The service's routes as plain functions over request and response values, on a real store
 // and no socket.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "Multipart.h"
 #include "Routes.h"
+#include "ShareServer.h"
 #include "TestUtil.h"
 #include "sharing/PathProtocol.h"
 
@@ -100,3 +102,42 @@ TEST_F(Routes, TheBestOfALevelAndTheHealth) {
 }
 
 }  // namespace
+
+TEST_F(Routes, WhileTheDatabaseFailsTheAnswerIs503AndNothingIsUsedUp) {
+  // The database refuses every write, as with a full disk.
+  auto breakDatabase = [&](const char* Sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Dir.File("routes.db").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, Sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  };
+  const TResponse shared = ShareLevel1(1);
+  ASSERT_EQ(shared.Status, 200);
+  const std::string token = Token;
+  breakDatabase(
+      "CREATE TRIGGER no_shares BEFORE INSERT ON pending_shares BEGIN SELECT RAISE(ABORT, 'full'); "
+      "END;"
+      "CREATE TRIGGER no_results BEFORE INSERT ON results BEGIN SELECT RAISE(ABORT, 'full'); END;");
+  TRequest form;
+  form.ContentType = "application/x-www-form-urlencoded";
+  form.Body = FormatShareForm({"001", "000001", "Ann", ""});
+  const TRouted share = RouteRequest("POST", "/share", form, Deps);
+  EXPECT_EQ(share.Response.Status, 503);
+  EXPECT_FALSE(EvaluateVerdict(share.Response.Body).Accepted);
+  EXPECT_EQ(
+      share.Response.Body.rfind("\"The service cannot take shares just now; please try again", 0),
+      0u)
+      << share.Response.Body;
+  EXPECT_NE(share.Cause.find("full"), std::string::npos) << "the log says why: " << share.Cause;
+
+  const TRouted upload =
+      RouteRequest("POST", "/upload/" + token, UploadOf("001", std::string(1, R)), Deps);
+  EXPECT_EQ(upload.Response.Status, 503);
+  EXPECT_NE(upload.Response.Body.find("stays valid"), std::string::npos);
+  // Once the database is back, the same address is accepted: the retry the player was told of.
+  breakDatabase("DROP TRIGGER no_shares; DROP TRIGGER no_results;");
+  EXPECT_EQ(RouteRequest("POST", "/upload/" + token, UploadOf("001", std::string(1, R)), Deps)
+                .Response.Status,
+            200);
+  EXPECT_EQ(Store->CountResults(), 1);
+}

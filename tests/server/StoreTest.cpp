@@ -2,6 +2,7 @@
 // that the tests may empty (tools/test.sh starts a private cluster for them).
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -63,6 +64,18 @@ class Store : public ::testing::TestWithParam<const char*> {
     s->Migrate();
     return s;
   }
+  // Runs SQL on the test's database beside the store; empty when it worked, else the error.
+  std::string Run(const std::string& Sql) {
+    if (!Name.empty()) return Admin(Database, Sql);
+    sqlite3* db = nullptr;
+    std::string error;
+    if (sqlite3_open(Database.c_str(), &db) != SQLITE_OK ||
+        sqlite3_exec(db, Sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+      error = sqlite3_errmsg(db);
+    }
+    sqlite3_close(db);
+    return error;
+  }
   TResult Result(int Level, int Moves, int Pushes, std::int64_t At, const std::string& Nick) {
     return {0, Level, Moves, Pushes, Nick, Nick + "@mail.org", At, {37, 0, 255, 39}};
   }
@@ -97,6 +110,42 @@ TEST_P(Store, APromiseIsTakenOnceAndNotAfterItExpired) {
   S->PutPending("dddd", share, 0);
   S->PutPending("eeee", share, kSweepEveryMs + 5000);
   EXPECT_EQ(S->TakePending("dddd", 0, got), TTake::Unknown);
+}
+
+TEST_P(Store, AnUploadTakesItsPromiseAndStoresItsResultTogetherOrNeither) {
+  const TPendingShare promise{4, 27, "ann", "ann@mail.org", 5000};
+  S->PutPending("ok", promise, 1000);
+  S->PutPending("refused", promise, 1000);
+  S->PutPending("failing", promise, 1000);
+  TPendingShare got;
+  const auto store = [&](const TPendingShare& P) -> std::optional<TResult> {
+    return Result(P.Level, P.Moves, 9, 2000, P.Nick);
+  };
+  EXPECT_EQ(S->TakePendingAndStore("ok", 2000, got, store), TTake::Taken);
+  EXPECT_EQ(got, promise);
+  EXPECT_EQ(S->CountResults(), 1);
+  // A refusal uses the address up and stores nothing.
+  EXPECT_EQ(S->TakePendingAndStore("refused", 2000, got, [](auto&) { return std::nullopt; }),
+            TTake::Taken);
+  EXPECT_EQ(S->TakePending("refused", 2000, got), TTake::Unknown);
+  EXPECT_EQ(S->CountResults(), 1);
+
+  // The database refuses the result (as a full disk would): the address stays usable.
+  const std::string fail =
+      std::string(GetParam()) == "SQLite"
+          ? "CREATE TRIGGER refuse_results BEFORE INSERT ON results BEGIN SELECT RAISE(ABORT, 'disk full'); "
+            "END"
+          : "CREATE FUNCTION refuse_results() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'disk full'; END $$"
+            " LANGUAGE plpgsql; CREATE TRIGGER refuse_results BEFORE INSERT ON results"
+            " FOR EACH ROW EXECUTE FUNCTION refuse_results()";
+  ASSERT_EQ(Run(fail), "");
+  EXPECT_THROW(S->TakePendingAndStore("failing", 2000, got, store), EStoreError);
+  EXPECT_EQ(S->CountResults(), 1);
+  ASSERT_EQ(Run("DROP TRIGGER refuse_results" +
+                std::string(std::string(GetParam()) == "SQLite" ? "" : " ON results")),
+            "");
+  EXPECT_EQ(S->TakePendingAndStore("failing", 2000, got, store), TTake::Taken);
+  EXPECT_EQ(S->CountResults(), 2);
 }
 
 TEST_P(Store, ManyServersAskingForOnePromiseOneGetsIt) {
