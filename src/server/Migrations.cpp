@@ -26,9 +26,10 @@ const std::vector<TMigration>& Migrations() {
   return kMigrations;
 }
 
-std::unique_ptr<IStore> OpenStore(const std::string& Database, int Connections) {
+std::unique_ptr<IStore> OpenStore(const std::string& Database, int Connections,
+                                  int TimeoutSeconds) {
   if (Database.rfind("postgresql://", 0) == 0 || Database.rfind("postgres://", 0) == 0) {
-    return OpenPostgresStore(Database, Connections);
+    return OpenPostgresStore(Database, Connections, TimeoutSeconds);
   }
   return OpenSqliteStore(Database);
 }

@@ -2,14 +2,17 @@
 // servers may share the database: the promise of one is taken by whichever serves the upload,
 // and a promise is taken once because taking it deletes it.
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 
 #include "Store.h"
 
@@ -56,9 +59,17 @@ class TParams {
 
 class TPostgresStore final : public IStore {
  public:
-  TPostgresStore(const std::string& Uri, int Connections) {
+  TPostgresStore(const std::string& Uri, int Connections, int TimeoutSeconds)
+      : FTimeoutMs(std::max(1, TimeoutSeconds) * 1000) {
+    // Connecting waits no longer than a statement may; a URI that sets its own time-out wins.
+    std::string uri = Uri;
+    if (uri.find("connect_timeout=") == std::string::npos) {
+      // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on a chain of +.
+      uri.append(uri.find('?') == std::string::npos ? "?" : "&").append("connect_timeout=");
+      uri.append(std::to_string(std::max(1, TimeoutSeconds)));
+    }
     for (int i = 0; i < std::max(1, Connections); ++i) {
-      PGconn* c = PQconnectdb(Uri.c_str());
+      PGconn* c = PQconnectdb(uri.c_str());
       if (PQstatus(c) != CONNECTION_OK) {
         const std::string why = PQerrorMessage(c);
         PQfinish(c);
@@ -89,70 +100,72 @@ class TPostgresStore final : public IStore {
       }
       Exec(c, "COMMIT");
     } catch (...) {
-      PQclear(PQexec(c, "ROLLBACK"));
+      RollBack(c);
       throw;
     }
   }
 
   int SchemaVersion() override {
-    TLease c(*this);
-    return Version(c);
+    return WithRetry([&](PGconn* c) { return Version(c); });
   }
 
   void PutPending(const std::string& Token, const TPendingShare& S, std::int64_t Now) override {
-    TLease c(*this);
-    // Promises nobody took are swept out now and then, not on every share.
-    std::int64_t last = FLastSweep.load();
-    if ((Now - last >= kSweepEveryMs || Now < last) &&
-        FLastSweep.compare_exchange_strong(last, Now)) {
-      Query(c, "DELETE FROM pending_shares WHERE expires_at < $1", TParams().Add(Now));
-    }
-    Query(c, "INSERT INTO pending_shares VALUES ($1, $2, $3, $4, $5, $6)",
+    return WithRetry([&](PGconn* c) {
+      // Promises nobody took are swept out now and then, not on every share.
+      std::int64_t last = FLastSweep.load();
+      if ((Now - last >= kSweepEveryMs || Now < last) &&
+          FLastSweep.compare_exchange_strong(last, Now)) {
+        Query(c, "DELETE FROM pending_shares WHERE expires_at < $1", TParams().Add(Now));
+      }
+      Query(
+          c, "INSERT INTO pending_shares VALUES ($1, $2, $3, $4, $5, $6)",
           TParams().Add(Token).Add(S.Level).Add(S.Moves).Add(S.Nick).Add(S.Email).Add(S.ExpiresAt));
+    });
   }
 
   TTake TakePending(const std::string& Token, std::int64_t Now, TPendingShare& S) override {
-    TLease c(*this);
-    const TPgResult r = Query(c,
-                              "DELETE FROM pending_shares WHERE token = $1"
-                              " RETURNING level, moves, nick, email, expires_at",
-                              TParams().Add(Token));
-    if (PQntuples(r.get()) == 0) return TTake::Unknown;
-    S = {int(Int(r, 0, 0)), int(Int(r, 0, 1)), Text(r, 0, 2), Text(r, 0, 3), Int(r, 0, 4)};
-    return S.ExpiresAt < Now ? TTake::Expired : TTake::Taken;
-  }
-
-  TTake TakePendingAndStore(const std::string& Token, std::int64_t Now, TPendingShare& S,
-                            const TDecide& Decide) override {
-    TLease c(*this);
-    Exec(c, "BEGIN");
-    try {
+    return WithRetry([&](PGconn* c) {
       const TPgResult r = Query(c,
                                 "DELETE FROM pending_shares WHERE token = $1"
                                 " RETURNING level, moves, nick, email, expires_at",
                                 TParams().Add(Token));
-      TTake take = TTake::Unknown;
-      if (PQntuples(r.get()) > 0) {
-        S = {int(Int(r, 0, 0)), int(Int(r, 0, 1)), Text(r, 0, 2), Text(r, 0, 3), Int(r, 0, 4)};
-        take = S.ExpiresAt < Now ? TTake::Expired : TTake::Taken;
+      if (PQntuples(r.get()) == 0) return TTake::Unknown;
+      S = {int(Int(r, 0, 0)), int(Int(r, 0, 1)), Text(r, 0, 2), Text(r, 0, 3), Int(r, 0, 4)};
+      return S.ExpiresAt < Now ? TTake::Expired : TTake::Taken;
+    });
+  }
+
+  TTake TakePendingAndStore(const std::string& Token, std::int64_t Now, TPendingShare& S,
+                            const TDecide& Decide) override {
+    return WithRetry([&](PGconn* c) {
+      Exec(c, "BEGIN");
+      try {
+        const TPgResult r = Query(c,
+                                  "DELETE FROM pending_shares WHERE token = $1"
+                                  " RETURNING level, moves, nick, email, expires_at",
+                                  TParams().Add(Token));
+        TTake take = TTake::Unknown;
+        if (PQntuples(r.get()) > 0) {
+          S = {int(Int(r, 0, 0)), int(Int(r, 0, 1)), Text(r, 0, 2), Text(r, 0, 3), Int(r, 0, 4)};
+          take = S.ExpiresAt < Now ? TTake::Expired : TTake::Taken;
+        }
+        if (take == TTake::Taken) {
+          if (const std::optional<TResult> result = Decide(S)) Insert(c, *result);
+        }
+        Exec(c, "COMMIT");
+        return take;
+      } catch (...) {
+        const TPgResult rollback(PQexec(c, "ROLLBACK"));  // its failure adds nothing to tell
+        throw;
       }
-      if (take == TTake::Taken) {
-        if (const std::optional<TResult> result = Decide(S)) Insert(c, *result);
-      }
-      Exec(c, "COMMIT");
-      return take;
-    } catch (...) {
-      const TPgResult rollback(PQexec(c, "ROLLBACK"));  // its failure adds nothing to tell
-      throw;
-    }
+    });
   }
 
   std::int64_t AddResult(const TResult& R) override {
-    TLease c(*this);
-    return Insert(c, R);
+    return WithRetry([&](PGconn* c) { return Insert(c, R); });
   }
 
-  static std::int64_t Insert(PGconn* C, const TResult& R) {
+  std::int64_t Insert(PGconn* C, const TResult& R) {
     const TPgResult r =
         Query(C,
               "INSERT INTO results (level, moves, pushes, nick, email, created_at, recording)"
@@ -169,23 +182,24 @@ class TPostgresStore final : public IStore {
   }
 
   std::vector<TResult> Best(int Level, int Limit) override {
-    TLease c(*this);
-    const TPgResult r = Query(c,
-                              "SELECT id, level, moves, pushes, nick, email, created_at,"
-                              " encode(recording, 'hex') FROM results WHERE level = $1"
-                              " ORDER BY moves, pushes, created_at, id LIMIT $2",
-                              TParams().Add(Level).Add(Limit));
-    std::vector<TResult> out;
-    for (int i = 0; i < PQntuples(r.get()); ++i) {
-      out.push_back({Int(r, i, 0), int(Int(r, i, 1)), int(Int(r, i, 2)), int(Int(r, i, 3)),
-                     Text(r, i, 4), Text(r, i, 5), Int(r, i, 6), FromHex(Text(r, i, 7))});
-    }
-    return out;
+    return WithRetry([&](PGconn* c) {
+      const TPgResult r = Query(c,
+                                "SELECT id, level, moves, pushes, nick, email, created_at,"
+                                " encode(recording, 'hex') FROM results WHERE level = $1"
+                                " ORDER BY moves, pushes, created_at, id LIMIT $2",
+                                TParams().Add(Level).Add(Limit));
+      std::vector<TResult> out;
+      for (int i = 0; i < PQntuples(r.get()); ++i) {
+        out.push_back({Int(r, i, 0), int(Int(r, i, 1)), int(Int(r, i, 2)), int(Int(r, i, 3)),
+                       Text(r, i, 4), Text(r, i, 5), Int(r, i, 6), FromHex(Text(r, i, 7))});
+      }
+      return out;
+    });
   }
 
   std::int64_t CountResults() override {
-    TLease c(*this);
-    return Int(Query(c, "SELECT count(*) FROM results", TParams()), 0, 0);
+    return WithRetry(
+        [&](PGconn* c) { return Int(Query(c, "SELECT count(*) FROM results", TParams()), 0, 0); });
   }
 
  private:
@@ -197,9 +211,17 @@ class TPostgresStore final : public IStore {
       S.FFree.wait(lock, [&] { return !S.FIdle.empty(); });
       FConn = S.FIdle.back();
       S.FIdle.pop_back();
+      const bool broken = S.FBroken.erase(FConn) > 0;
       lock.unlock();
-      // A connection the server dropped (a restart) is opened again before use.
-      if (PQstatus(FConn) != CONNECTION_OK) PQreset(FConn);
+      // A connection the server dropped (a restart) or that stopped answering is opened again
+      // before use (within the connect time-out).
+      if (broken || PQstatus(FConn) != CONNECTION_OK) PQreset(FConn);
+    }
+    // Whether the last failure lost the connection (then the work may be tried once more).
+    bool Lost() const {
+      const std::lock_guard lock(FStore.FMutex);
+      const auto it = FStore.FBroken.find(FConn);
+      return it != FStore.FBroken.end() && it->second;
     }
     ~TLease() {
       {
@@ -222,23 +244,84 @@ class TPostgresStore final : public IStore {
                std::chrono::system_clock::now().time_since_epoch())
         .count();
   }
-  static void Exec(PGconn* C, const char* Sql) {
-    const TPgResult r(PQexec(C, Sql));
-    const ExecStatusType s = PQresultStatus(r.get());
-    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
-      throw EStoreError(std::string("PostgreSQL: ") + PQerrorMessage(C));
+  void Exec(PGconn* C, const char* Sql) { Run(C, Sql, nullptr); }
+  TPgResult Query(PGconn* C, const char* Sql, const TParams& P) { return Run(C, Sql, &P); }
+
+  // Sends a statement (or several, without parameters) and waits for every answer until the
+  // deadline. A connection that was lost, or that did not answer in time, is marked to be
+  // opened again before its next use.
+  TPgResult Run(PGconn* C, const char* Sql, const TParams* P) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(FTimeoutMs);
+    int sent = 0;
+    if (P) {
+      const auto values = P->Pointers();
+      const auto lengths = P->Lengths();
+      sent = PQsendQueryParams(C, Sql, P->Count(), nullptr, values.data(), lengths.data(),
+                               P->Formats(), 0);
+    } else {
+      sent = PQsendQuery(C, Sql);
+    }
+    if (!sent) throw Lost(C, PQerrorMessage(C));
+    TPgResult last;
+    std::string error;
+    for (;;) {
+      while (PQisBusy(C)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd p{PQsocket(C), POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, int(left.count())) == 0) {
+          // Not tried again: the statement may still be carried out once the server resumes.
+          throw Lost(C, "no answer within " + std::to_string(FTimeoutMs / 1000) + " s", false);
+        }
+        if (!PQconsumeInput(C)) throw Lost(C, PQerrorMessage(C));
+      }
+      PGresult* r = PQgetResult(C);
+      if (!r) break;
+      last.reset(r);
+      const ExecStatusType s = PQresultStatus(r);
+      if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK && error.empty()) {
+        error = PQresultErrorMessage(r);
+      }
+    }
+    if (PQstatus(C) == CONNECTION_BAD) throw Lost(C, error.empty() ? PQerrorMessage(C) : error);
+    if (!error.empty()) throw EStoreError("PostgreSQL: " + error);
+    return last;
+  }
+  // After a failure inside a transaction; a lost connection is opened again instead.
+  void RollBack(PGconn* C) {
+    {
+      const std::lock_guard lock(FMutex);
+      if (FBroken.count(C) > 0) return;
+    }
+    try {
+      Exec(C, "ROLLBACK");
+    } catch (const EStoreError&) {  // the first failure is the one to tell
     }
   }
-  static TPgResult Query(PGconn* C, const char* Sql, const TParams& P) {
-    const auto values = P.Pointers();
-    const auto lengths = P.Lengths();
-    TPgResult r(
-        PQexecParams(C, Sql, P.Count(), nullptr, values.data(), lengths.data(), P.Formats(), 0));
-    const ExecStatusType s = PQresultStatus(r.get());
-    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
-      throw EStoreError(std::string("PostgreSQL: ") + PQerrorMessage(C));
+  // Runs Work on a pooled connection; when the connection turns out lost (a database restart
+  // closes every pooled one), once more on an opened one. Each piece of work here may run twice:
+  // what it changes commits at most once (a taken promise is gone, a promise's token is unique).
+  template <class TWork>
+  std::invoke_result_t<TWork&, PGconn*> WithRetry(TWork&& Work) {
+    {
+      TLease c(*this);
+      try {
+        return Work(static_cast<PGconn*>(c));
+      } catch (const EStoreError&) {
+        if (!c.Lost()) throw;
+      }
     }
-    return r;
+    TLease c(*this);
+    return Work(static_cast<PGconn*>(c));
+  }
+  // Marks the connection to be opened again; Retry: the work it was doing never reached the
+  // server's commit (the connection was found closed), so it may be done once more.
+  EStoreError Lost(PGconn* C, const std::string& Why, bool Retry = true) {
+    {
+      const std::lock_guard lock(FMutex);
+      FBroken[C] = Retry;
+    }
+    return EStoreError("PostgreSQL: " + Why);
   }
   static std::int64_t Int(const TPgResult& R, int Row, int Col) {
     return std::stoll(PQgetvalue(R.get(), Row, Col));
@@ -270,7 +353,9 @@ class TPostgresStore final : public IStore {
     FIdle.clear();
   }
 
-  std::mutex FMutex;
+  int FTimeoutMs;
+  std::mutex FMutex;                // guards the lists that follow
+  std::map<PGconn*, bool> FBroken;  // to be opened again; whether its work may be retried
   std::atomic<std::int64_t> FLastSweep{-kSweepEveryMs};
   std::condition_variable FFree;
   std::vector<PGconn*> FIdle;
@@ -279,8 +364,9 @@ class TPostgresStore final : public IStore {
 
 }  // namespace
 
-std::unique_ptr<IStore> OpenPostgresStore(const std::string& Uri, int Connections) {
-  return std::make_unique<TPostgresStore>(Uri, Connections);
+std::unique_ptr<IStore> OpenPostgresStore(const std::string& Uri, int Connections,
+                                          int TimeoutSeconds) {
+  return std::make_unique<TPostgresStore>(Uri, Connections, TimeoutSeconds);
 }
 
 }  // namespace tw::server

@@ -57,8 +57,11 @@ std::optional<TServerOptions> ParseServerArgs(const std::vector<std::string>& Ar
         Error = "--connections-per-address must be 1 to 100000";
         return std::nullopt;
       }
-    } else if (a == "--head-timeout" || a == "--body-timeout") {
-      if (!ReadInt(v, 1, 3600, a == "--head-timeout" ? o.HeadSeconds : o.BodySeconds)) {
+    } else if (a == "--head-timeout" || a == "--body-timeout" || a == "--db-timeout") {
+      int& seconds = a == "--head-timeout"   ? o.HeadSeconds
+                     : a == "--body-timeout" ? o.BodySeconds
+                                             : o.DbSeconds;
+      if (!ReadInt(v, 1, 3600, seconds)) {
         Error = a + " must be 1 to 3600 seconds";
         return std::nullopt;
       }
@@ -95,7 +98,9 @@ std::vector<std::string> FormatServerArgs(const TServerOptions& O) {
                                 "--head-timeout",
                                 std::to_string(O.HeadSeconds),
                                 "--body-timeout",
-                                std::to_string(O.BodySeconds)};
+                                std::to_string(O.BodySeconds),
+                                "--db-timeout",
+                                std::to_string(O.DbSeconds)};
   if (!O.Maps.empty()) a.insert(a.end(), {"--maps", O.Maps});
   if (!O.PublicUrl.empty()) a.insert(a.end(), {"--public-url", O.PublicUrl});
   if (O.Help) a.push_back("--help");
@@ -125,6 +130,8 @@ std::string ServerUsage() {
          "  --head-timeout S    seconds a client has to send a request's head, and to send the\n"
          "                      next one on a kept-alive connection (default 10)\n"
          "  --body-timeout S    seconds a client has to send a request's body (default 20)\n"
+         "  --db-timeout S      seconds PostgreSQL has to connect or to answer a statement\n"
+         "                      (default 5); then the request fails with 503\n"
          "  --help              this text\n"
          "  --version           the version\n\n"
          "The game posts to PUBLIC-URL/share. The page of best results is at PUBLIC-URL/.\n";

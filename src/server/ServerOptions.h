@@ -18,6 +18,7 @@ struct TServerOptions {
   int ConnectionsPerAddress = 64;  // open at once from one client address
   int HeadSeconds = 10;            // to send a request's head (and to wait between requests)
   int BodySeconds = 20;            // to send its body
+  int DbSeconds = 5;               // for PostgreSQL to connect or answer a statement
   bool Help = false;
   bool Version = false;
   bool operator==(const TServerOptions&) const = default;

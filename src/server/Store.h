@@ -67,9 +67,12 @@ class IStore {
 };
 
 // "postgresql://…" or "postgres://…" opens PostgreSQL; anything else is a SQLite file.
-std::unique_ptr<IStore> OpenStore(const std::string& Database, int Connections);
+// A PostgreSQL statement or connection that takes longer than TimeoutSeconds fails.
+std::unique_ptr<IStore> OpenStore(const std::string& Database, int Connections,
+                                  int TimeoutSeconds = 5);
 std::unique_ptr<IStore> OpenSqliteStore(const std::string& Path);
-std::unique_ptr<IStore> OpenPostgresStore(const std::string& Uri, int Connections);
+std::unique_ptr<IStore> OpenPostgresStore(const std::string& Uri, int Connections,
+                                          int TimeoutSeconds = 5);
 
 // The numbered schema changes, in order, in each database's dialect.
 struct TMigration {

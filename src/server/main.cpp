@@ -66,7 +66,7 @@ int main(int Argc, char** Argv) {
   try {
     const std::string maps = options->Maps.empty() ? DefaultMaps(Argv[0]) : options->Maps;
     const TContent content = LoadContent(maps);
-    const auto store = OpenStore(options->Database, options->Threads);
+    const auto store = OpenStore(options->Database, options->Threads, options->DbSeconds);
     store->Migrate();
     std::mutex logMutex;
     const auto log = [&logMutex](const std::string& Line) {

@@ -178,6 +178,7 @@ TEST(ServerOptions, ReadsBackWhatItWritesAndRefusesBadValues) {
   custom.ConnectionsPerAddress = 500;
   custom.HeadSeconds = 3;
   custom.BodySeconds = 60;
+  custom.DbSeconds = 2;
   custom.Version = true;
   for (const TServerOptions& o : {TServerOptions{}, custom}) {
     std::string error;

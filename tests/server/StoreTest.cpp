@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "Store.h"
@@ -133,9 +134,11 @@ TEST_P(Store, AnUploadTakesItsPromiseAndStoresItsResultTogetherOrNeither) {
   // The database refuses the result (as a full disk would): the address stays usable.
   const std::string fail =
       std::string(GetParam()) == "SQLite"
-          ? "CREATE TRIGGER refuse_results BEFORE INSERT ON results BEGIN SELECT RAISE(ABORT, 'disk full'); "
+          ? "CREATE TRIGGER refuse_results BEFORE INSERT ON results BEGIN SELECT RAISE(ABORT, "
+            "'disk full'); "
             "END"
-          : "CREATE FUNCTION refuse_results() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'disk full'; END $$"
+          : "CREATE FUNCTION refuse_results() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'disk "
+            "full'; END $$"
             " LANGUAGE plpgsql; CREATE TRIGGER refuse_results BEFORE INSERT ON results"
             " FOR EACH ROW EXECUTE FUNCTION refuse_results()";
   ASSERT_EQ(Run(fail), "");
@@ -146,6 +149,43 @@ TEST_P(Store, AnUploadTakesItsPromiseAndStoresItsResultTogetherOrNeither) {
             "");
   EXPECT_EQ(S->TakePendingAndStore("failing", 2000, got, store), TTake::Taken);
   EXPECT_EQ(S->CountResults(), 2);
+}
+
+// The server processes serving the test's own database.
+std::vector<int> Backends(const std::string& ServerUri, const std::string& Database) {
+  std::vector<int> pids;
+  PGconn* c = PQconnectdb(ServerUri.c_str());
+  PGresult* r =
+      PQexec(c, ("SELECT pid FROM pg_stat_activity WHERE datname = '" + Database + "'").c_str());
+  for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); ++i) {
+    pids.push_back(std::atoi(PQgetvalue(r, i, 0)));
+  }
+  PQclear(r);
+  PQfinish(c);
+  return pids;
+}
+
+TEST_P(Store, APostgreSQLRestartCostsNoRequestAndAFrozenServerAFastFailure) {
+  if (Name.empty()) GTEST_SKIP() << "PostgreSQL only";
+  S = OpenStore(Database, 2, 1);
+  S->AddResult(Result(1, 3, 2, 10, "kept"));
+  // A restart ends every pooled connection: each is opened again and the work done once more.
+  ASSERT_EQ(Admin(Server,
+                  "DO $$ BEGIN PERFORM pg_terminate_backend(pid) FROM pg_stat_activity"
+                  " WHERE datname = '" +
+                      Name + "'; END $$"),
+            "");
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(S->CountResults(), 1) << i;
+
+  // A server that stops answering: the call fails at its deadline instead of waiting with it.
+  const std::vector<int> frozen = Backends(Server, Name);
+  ASSERT_FALSE(frozen.empty());
+  for (int pid : frozen) {
+    if (kill(pid, SIGSTOP) != 0) GTEST_SKIP() << "the database's processes cannot be stopped here";
+  }
+  EXPECT_THROW(S->CountResults(), EStoreError);
+  for (int pid : frozen) kill(pid, SIGCONT);
+  EXPECT_EQ(S->CountResults(), 1) << "the connection that timed out is opened again";
 }
 
 TEST_P(Store, ManyServersAskingForOnePromiseOneGetsIt) {
