@@ -76,6 +76,9 @@ class TPostgresStore final : public IStore {
         Close();
         throw EStoreError("PostgreSQL: cannot connect: " + why);
       }
+      // The server's notices ("already exists, skipping" at every start) are not ours to print.
+      PQsetNoticeProcessor(
+          c, [](void*, const char*) {}, nullptr);
       FIdle.push_back(c);
     }
     FAll = FIdle;

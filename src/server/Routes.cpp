@@ -133,6 +133,19 @@ TResponse Best(const TRequest& Req, const std::string& LevelText, const TRouteDe
           {}};
 }
 
+TResponse Ready(const TRouteDeps& Deps) {
+  try {
+    const int version = Deps.Store.SchemaVersion();
+    if (version < Migrations().back().Version) {
+      return TextResponse(503, "not ready: the database's schema is " + std::to_string(version) +
+                                   ", not " + std::to_string(Migrations().back().Version));
+    }
+  } catch (const EStoreError& e) {
+    return TextResponse(503, std::string("not ready: ") + e.what());
+  }
+  return TextResponse(200, "ready");
+}
+
 TResponse Health() {
   return {200, "text/plain", "ok\n", {}};
 }

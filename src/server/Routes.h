@@ -56,6 +56,8 @@ TResponse Page(const TRouteDeps& Deps);
 // GET /api/levels/N/best?limit=K, with N as the path gave it.
 TResponse Best(const TRequest& Req, const std::string& LevelText, const TRouteDeps& Deps);
 TResponse Health();
+// GET /health/ready: 200 when the database answers with the newest schema, else 503 and why.
+TResponse Ready(const TRouteDeps& Deps);
 // GET /texture/NAME.bmp, /viewer.js, /style.css.
 TResponse Texture(const std::string& Name, const TRouteDeps& Deps);
 TResponse Script();

@@ -65,6 +65,13 @@ std::optional<TServerOptions> ParseServerArgs(const std::vector<std::string>& Ar
         Error = a + " must be 1 to 3600 seconds";
         return std::nullopt;
       }
+    } else if (a == "--trusted-proxy") {
+      const auto cidr = ParseCidr(v);
+      if (!cidr) {
+        Error = "--trusted-proxy needs an address or a network (CIDR), not " + v;
+        return std::nullopt;
+      }
+      o.TrustedProxies.push_back(*cidr);
     } else if (a == "--threads") {
       if (!ReadInt(v, 1, 256, o.Threads)) {
         Error = "--threads must be 1 to 256";
@@ -101,6 +108,7 @@ std::vector<std::string> FormatServerArgs(const TServerOptions& O) {
                                 std::to_string(O.BodySeconds),
                                 "--db-timeout",
                                 std::to_string(O.DbSeconds)};
+  for (const TCidr& c : O.TrustedProxies) a.insert(a.end(), {"--trusted-proxy", FormatCidr(c)});
   if (!O.Maps.empty()) a.insert(a.end(), {"--maps", O.Maps});
   if (!O.PublicUrl.empty()) a.insert(a.end(), {"--public-url", O.PublicUrl});
   if (O.Help) a.push_back("--help");
@@ -121,7 +129,7 @@ std::string ServerUsage() {
          "                      the executable, else ../share/tollywinder/map from it); the\n"
          "                      textures are read from DIR/../texture\n"
          "  --public-url URL    the address players reach this server at, used in upload\n"
-         "                      addresses (default http://ADDR:N, so http://127.0.0.1:8480)\n"
+         "                      addresses (default: the Host the request names)\n"
          "  --rate-limit N      requests a minute one address may make (default 120)\n"
          "  --threads N         requests served at once (default 8); waiting connections\n"
          "                      hold no thread\n"
@@ -132,6 +140,9 @@ std::string ServerUsage() {
          "  --body-timeout S    seconds a client has to send a request's body (default 20)\n"
          "  --db-timeout S      seconds PostgreSQL has to connect or to answer a statement\n"
          "                      (default 5); then the request fails with 503\n"
+         "  --trusted-proxy NET a proxy (an address, or a network as 10.0.0.0/8) whose\n"
+         "                      X-Forwarded-For and X-Forwarded-Proto are believed; the rate\n"
+         "                      limit and the log then use the client's address; repeatable\n"
          "  --help              this text\n"
          "  --version           the version\n\n"
          "The game posts to PUBLIC-URL/share. The page of best results is at PUBLIC-URL/.\n";

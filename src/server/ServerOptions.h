@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Proxy.h"
+
 namespace tw::server {
 
 struct TServerOptions {
@@ -15,10 +17,11 @@ struct TServerOptions {
   std::string PublicUrl;  // empty: http://BIND:PORT
   int RatePerMinute = 120;
   int Threads = 8;
-  int ConnectionsPerAddress = 64;  // open at once from one client address
-  int HeadSeconds = 10;            // to send a request's head (and to wait between requests)
-  int BodySeconds = 20;            // to send its body
-  int DbSeconds = 5;               // for PostgreSQL to connect or answer a statement
+  int ConnectionsPerAddress = 64;     // open at once from one client address
+  int HeadSeconds = 10;               // to send a request's head (and to wait between requests)
+  int BodySeconds = 20;               // to send its body
+  int DbSeconds = 5;                  // for PostgreSQL to connect or answer a statement
+  std::vector<TCidr> TrustedProxies;  // whose X-Forwarded-For and X-Forwarded-Proto count
   bool Help = false;
   bool Version = false;
   bool operator==(const TServerOptions&) const = default;

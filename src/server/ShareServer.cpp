@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "Page.h"
+#include "Proxy.h"
 #include "board/MapText.h"
 #include "board/Types.h"
 #include "sharing/PathProtocol.h"
@@ -172,6 +173,8 @@ TRouted RouteRequest(const std::string& Method, const std::string& Target, const
       r.Response = Style();
     } else if (get && path == "/health") {
       r.Response = Health();
+    } else if (get && path == "/health/ready") {
+      r.Response = Ready(Deps);
     } else {
       r.Response = TextResponse(404, "Not found.");
     }
@@ -224,7 +227,9 @@ struct TShareServer::TImpl {
   std::set<std::shared_ptr<TSession>> Sessions;
   std::unordered_map<std::string, int> PerAddress;
 
-  TRouteDeps Deps() const { return {F.Store, F.Content, F.NowMs(), Options.PublicUrl, NewToken}; }
+  TRouteDeps Deps(const std::string& PublicUrl) const {
+    return {F.Store, F.Content, F.NowMs(), PublicUrl, NewToken};
+  }
   void Accept();
   void StopNow();
   void Log(const std::string& Address, const std::string& Method, const std::string& Target,
@@ -261,6 +266,9 @@ class TSession : public std::enable_shared_from_this<TSession> {
   void ReadHead() {
     if (FServer.Stopping) return Close();
     FBusy = false;
+    FClient.clear();
+    FMethod.clear();
+    FTarget.clear();
     FParser.emplace();
     FParser->header_limit(std::uint32_t(kMaxHeadBytes));
     FParser->body_limit(kMaxRequestBody);
@@ -309,7 +317,14 @@ class TSession : public std::enable_shared_from_this<TSession> {
     if (fields > kMaxHeaderFields)
       return Refuse(431, "The request has too many header lines.", "too many fields");
     if (lengths > 1) return Refuse(400, "The request could not be read.", "ambiguous length");
-    if (FTarget != "/health" && !FServer.Limiter.Allow(FAddress, FServer.F.NowMs())) {
+    // Behind a trusted proxy the client is the address it forwards; nobody else is believed.
+    const auto& trusted = FServer.Options.TrustedProxies;
+    FFromProxy = IsTrusted(FAddress, trusted);
+    const auto forwarded = req["X-Forwarded-For"];
+    FClient =
+        ClientAddress(FAddress, std::string_view(forwarded.data(), forwarded.size()), trusted);
+    const bool health = FTarget == "/health" || FTarget == "/health/ready";
+    if (!health && !FServer.Limiter.Allow(FClient, FServer.F.NowMs())) {
       return Refuse(429, "Too many requests from your address; please wait a minute.", "",
                     {{"Retry-After", "60"}});
     }
@@ -346,7 +361,15 @@ class TSession : public std::enable_shared_from_this<TSession> {
     TRequest request;
     request.ContentType = std::string(req[http::field::content_type]);
     request.Body = std::move(req.body());
-    TRouted routed = RouteRequest(FMethod, FTarget, request, FServer.Deps());
+    const auto host = req[http::field::host];
+    const auto proto = req["X-Forwarded-Proto"];
+    beast::error_code ignored;
+    const auto local = FStream.socket().local_endpoint(ignored);
+    const std::string base =
+        PublicBase(FServer.Options.PublicUrl, std::string_view(host.data(), host.size()),
+                   std::string_view(proto.data(), proto.size()), FFromProxy,
+                   local.address().to_string(), local.port());
+    TRouted routed = RouteRequest(FMethod, FTarget, request, FServer.Deps(base));
     const bool keep = req.keep_alive() && !FServer.Stopping;
     Send(std::move(routed.Response), keep, routed.Cause, req.method() == http::verb::head);
   }
@@ -396,7 +419,8 @@ class TSession : public std::enable_shared_from_this<TSession> {
   beast::flat_buffer FBuffer;
   std::optional<TParser> FParser;
   bool FBusy = false;
-  std::string FMethod, FTarget;
+  bool FFromProxy = false;
+  std::string FMethod, FTarget, FClient;
   std::chrono::steady_clock::time_point FStart;
 };
 
@@ -429,7 +453,9 @@ void TShareServer::TImpl::Accept() {
       {
         const std::lock_guard lock(Mutex);
         int& open = PerAddress[address];
-        if (open < Options.ConnectionsPerAddress && !Stopping) {
+        // A trusted proxy carries many players' connections: it is not held to one's share.
+        const bool proxy = IsTrusted(address, Options.TrustedProxies);
+        if ((proxy || open < Options.ConnectionsPerAddress) && !Stopping) {
           ++open;
           session = std::make_shared<TSession>(*this, std::move(Socket), address);
           Sessions.insert(session);
@@ -477,11 +503,7 @@ int TShareServer::Bind() {
   if (!ec) s.Acceptor.bind(endpoint, ec);
   if (!ec) s.Acceptor.listen(asio::socket_base::max_listen_connections, ec);
   if (ec) throw std::runtime_error("cannot listen on " + where + ": " + ec.message());
-  const int port = s.Acceptor.local_endpoint().port();
-  if (s.Options.PublicUrl.empty()) {
-    s.Options.PublicUrl = "http://" + s.Options.Bind + ":" + std::to_string(port);
-  }
-  return port;
+  return s.Acceptor.local_endpoint().port();
 }
 
 void TShareServer::Run() {

@@ -209,4 +209,53 @@ TEST_F(HttpLayer, OneAddressHoldsOnlyItsShareOfConnections) {
   for (int s : held) close(s);
 }
 
+TEST_F(HttpLayer, BehindATrustedProxyEachPlayerHasABudgetAndTheHealthChecksNone) {
+  TearDown();
+  TServerOptions o;
+  o.Threads = 2;
+  o.RatePerMinute = 2;
+  o.TrustedProxies = {*ParseCidr("127.0.0.0/8")};
+  Start(o);
+  auto get = [&](const std::string& Path, const std::string& Forwarded) {
+    const int s = Connect();
+    SendAll(s, "GET " + Path + " HTTP/1.1\r\nHost: t\r\nConnection: close\r\n" +
+                   (Forwarded.empty() ? "" : "X-Forwarded-For: " + Forwarded + "\r\n") + "\r\n");
+    const std::string got = ReadToClose(s);
+    return std::atoi(got.substr(9, 3).c_str());
+  };
+  EXPECT_EQ(get("/style.css", "198.51.100.1"), 200);
+  EXPECT_EQ(get("/style.css", "198.51.100.1"), 200);
+  EXPECT_EQ(get("/style.css", "198.51.100.1"), 429);
+  EXPECT_EQ(get("/style.css", "198.51.100.2"), 200) << "another player, another budget";
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(get("/health", "198.51.100.1"), 200);
+  EXPECT_EQ(get("/health/ready", "198.51.100.1"), 200);
+}
+
+TEST_F(HttpLayer, WithoutATrustedProxyAForwardedAddressChangesNothing) {
+  TearDown();
+  TServerOptions o;
+  o.Threads = 2;
+  o.RatePerMinute = 2;
+  Start(o);
+  for (int i = 0; i < 3; ++i) {
+    const int s = Connect();
+    SendAll(
+        s,
+        "GET /style.css HTTP/1.1\r\nHost: t\r\nConnection: close\r\nX-Forwarded-For: 198.51.100." +
+            std::to_string(i) + "\r\n\r\n");
+    EXPECT_EQ(ReadToClose(s).substr(0, 12), i < 2 ? "HTTP/1.1 200" : "HTTP/1.1 429") << i;
+  }
+}
+
+TEST_F(HttpLayer, TheUploadAddressFollowsTheHostAskedForNotTheAddressBound) {
+  const std::string form = "level=001&moves=000003&nick=Ann&email=";
+  const int s = Connect();
+  SendAll(s,
+          "POST /share HTTP/1.1\r\nHost: share.example:8480\r\nConnection: close\r\n"
+          "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+              std::to_string(form.size()) + "\r\n\r\n" + form);
+  const std::string got = ReadToClose(s);
+  EXPECT_NE(got.find(",1,\"http://share.example:8480/upload/"), std::string::npos) << got;
+}
+
 }  // namespace

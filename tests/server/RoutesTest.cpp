@@ -141,3 +141,14 @@ TEST_F(Routes, WhileTheDatabaseFailsTheAnswerIs503AndNothingIsUsedUp) {
             200);
   EXPECT_EQ(Store->CountResults(), 1);
 }
+
+TEST_F(Routes, ReadyOnlyWithTheDatabaseAnsweringAtTheNewestSchema) {
+  EXPECT_EQ(Ready(Deps).Status, 200);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(Dir.File("routes.db").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "DROP TABLE schema_migrations", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  const TResponse r = Ready(Deps);
+  EXPECT_EQ(r.Status, 503);
+  EXPECT_EQ(r.Body.rfind("not ready: ", 0), 0u) << r.Body;
+}

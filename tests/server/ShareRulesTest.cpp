@@ -179,6 +179,7 @@ TEST(ServerOptions, ReadsBackWhatItWritesAndRefusesBadValues) {
   custom.HeadSeconds = 3;
   custom.BodySeconds = 60;
   custom.DbSeconds = 2;
+  custom.TrustedProxies = {*ParseCidr("10.0.0.0/8"), *ParseCidr("::1")};
   custom.Version = true;
   for (const TServerOptions& o : {TServerOptions{}, custom}) {
     std::string error;
@@ -197,6 +198,7 @@ TEST(ServerOptions, ReadsBackWhatItWritesAndRefusesBadValues) {
       {{"--threads", "-1"}, "--threads must be"},
       {{"--connections-per-address", "0"}, "--connections-per-address must be"},
       {{"--head-timeout", "0"}, "--head-timeout must be 1 to 3600 seconds"},
+      {{"--trusted-proxy", "10.0.0.0/40"}, "--trusted-proxy needs an address or a network"},
       {{"--database", ""}, "--database needs a value"},
       {{"--verbose", "1"}, "unknown argument --verbose"},
       {{"stray"}, "unknown argument stray"},
