@@ -150,6 +150,7 @@ if CC=clang CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_
       fuzz_multipart) printf 'b\n--b\r\nContent-Disposition: form-data; name="level"\r\n\r\n001\r\n--b--' \
         >"$corpus"/seed.txt ;;
       fuzz_forwarded) printf '203.0.113.9, 10.0.0.7' >"$corpus"/seed.txt ;;
+      fuzz_config) printf '# service\nport = 8480\ntrusted-proxy = 10.0.0.0/8\ncheck\n' >"$corpus"/seed.conf ;;
       fuzz_mixer) printf '[mixer]\r\nmaster=65535,65535,0\r\nWave=1,2,0\r\n' >"$corpus"/seed.ini ;;
       fuzz_profile) printf '[general]\r\nNick="a b"\r\nMidiVolume=0x10\r\n' >"$corpus"/seed.ini ;;
     esac

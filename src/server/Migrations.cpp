@@ -26,12 +26,12 @@ const std::vector<TMigration>& Migrations() {
   return kMigrations;
 }
 
-std::unique_ptr<IStore> OpenStore(const std::string& Database, int Connections,
-                                  int TimeoutSeconds) {
+std::unique_ptr<IStore> OpenStore(const std::string& Database, int Connections, int TimeoutSeconds,
+                                  int KeepBest) {
   if (Database.rfind("postgresql://", 0) == 0 || Database.rfind("postgres://", 0) == 0) {
-    return OpenPostgresStore(Database, Connections, TimeoutSeconds);
+    return OpenPostgresStore(Database, Connections, TimeoutSeconds, KeepBest);
   }
-  return OpenSqliteStore(Database);
+  return OpenSqliteStore(Database, KeepBest);
 }
 
 }  // namespace tw::server

@@ -59,8 +59,8 @@ class TParams {
 
 class TPostgresStore final : public IStore {
  public:
-  TPostgresStore(const std::string& Uri, int Connections, int TimeoutSeconds)
-      : FTimeoutMs(std::max(1, TimeoutSeconds) * 1000) {
+  TPostgresStore(const std::string& Uri, int Connections, int TimeoutSeconds, int KeepBest)
+      : FTimeoutMs(std::max(1, TimeoutSeconds) * 1000), FKeepBest(KeepBest) {
     // Connecting waits no longer than a statement may; a URI that sets its own time-out wins.
     std::string uri = Uri;
     if (uri.find("connect_timeout=") == std::string::npos) {
@@ -181,6 +181,13 @@ class TPostgresStore final : public IStore {
                   .Add(R.Email)
                   .Add(R.CreatedAt)
                   .Add(R.Recording));
+    if (FKeepBest > 0) {
+      Query(C,
+            "DELETE FROM results WHERE level = $1 AND nick = $2 AND id NOT IN"
+            " (SELECT id FROM results WHERE level = $1 AND nick = $2"
+            " ORDER BY moves, pushes, created_at, id LIMIT $3)",
+            TParams().Add(R.Level).Add(R.Nick).Add(FKeepBest));
+    }
     return Int(r, 0, 0);
   }
 
@@ -357,6 +364,7 @@ class TPostgresStore final : public IStore {
   }
 
   int FTimeoutMs;
+  int FKeepBest;
   std::mutex FMutex;                // guards the lists that follow
   std::map<PGconn*, bool> FBroken;  // to be opened again; whether its work may be retried
   std::atomic<std::int64_t> FLastSweep{-kSweepEveryMs};
@@ -368,8 +376,8 @@ class TPostgresStore final : public IStore {
 }  // namespace
 
 std::unique_ptr<IStore> OpenPostgresStore(const std::string& Uri, int Connections,
-                                          int TimeoutSeconds) {
-  return std::make_unique<TPostgresStore>(Uri, Connections, TimeoutSeconds);
+                                          int TimeoutSeconds, int KeepBest) {
+  return std::make_unique<TPostgresStore>(Uri, Connections, TimeoutSeconds, KeepBest);
 }
 
 }  // namespace tw::server

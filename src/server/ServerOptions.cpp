@@ -28,6 +28,10 @@ std::optional<TServerOptions> ParseServerArgs(const std::vector<std::string>& Ar
       o.Version = true;
       continue;
     }
+    if (a == "--migrate-only" || a == "--check") {
+      (a == "--check" ? o.Check : o.MigrateOnly) = true;
+      continue;
+    }
     if (i + 1 >= Args.size()) {
       Error = a.rfind("--", 0) == 0 ? a + " needs a value" : "unknown argument " + a;
       return std::nullopt;
@@ -72,6 +76,11 @@ std::optional<TServerOptions> ParseServerArgs(const std::vector<std::string>& Ar
         return std::nullopt;
       }
       o.TrustedProxies.push_back(*cidr);
+    } else if (a == "--keep-best") {
+      if (!ReadInt(v, 0, 1000000, o.KeepBest)) {
+        Error = "--keep-best must be 0 (all) to 1000000";
+        return std::nullopt;
+      }
     } else if (a == "--threads") {
       if (!ReadInt(v, 1, 256, o.Threads)) {
         Error = "--threads must be 1 to 256";
@@ -111,9 +120,70 @@ std::vector<std::string> FormatServerArgs(const TServerOptions& O) {
   for (const TCidr& c : O.TrustedProxies) a.insert(a.end(), {"--trusted-proxy", FormatCidr(c)});
   if (!O.Maps.empty()) a.insert(a.end(), {"--maps", O.Maps});
   if (!O.PublicUrl.empty()) a.insert(a.end(), {"--public-url", O.PublicUrl});
+  if (O.KeepBest) a.insert(a.end(), {"--keep-best", std::to_string(O.KeepBest)});
   if (O.Help) a.push_back("--help");
   if (O.Version) a.push_back("--version");
+  if (O.MigrateOnly) a.push_back("--migrate-only");
+  if (O.Check) a.push_back("--check");
   return a;
+}
+
+namespace {
+
+std::string_view Trim(std::string_view S) {
+  while (!S.empty() && (S.front() == ' ' || S.front() == '\t')) S.remove_prefix(1);
+  while (!S.empty() && (S.back() == ' ' || S.back() == '\t' || S.back() == '\r'))
+    S.remove_suffix(1);
+  return S;
+}
+
+bool IsFlag(std::string_view Key) {
+  return Key == "help" || Key == "version" || Key == "migrate-only" || Key == "check";
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> ParseConfig(std::string_view Text, std::string& Error) {
+  if (Text.size() > kMaxConfigBytes) {
+    Error = "the configuration is larger than " + std::to_string(kMaxConfigBytes) + " bytes";
+    return std::nullopt;
+  }
+  std::vector<std::string> args;
+  for (int number = 1; !Text.empty(); ++number) {
+    const std::size_t eol = Text.find('\n');
+    const std::string_view line = Trim(Text.substr(0, eol));
+    Text.remove_prefix(eol == std::string_view::npos ? Text.size() : eol + 1);
+    if (line.empty() || line.front() == '#') continue;
+    const std::size_t eq = line.find('=');
+    const std::string_view key = Trim(line.substr(0, eq));
+    const std::string_view value = eq == std::string_view::npos ? "" : Trim(line.substr(eq + 1));
+    const bool keyOk = !key.empty() && key.find_first_not_of("abcdefghijklmnopqrstuvwxyz-") ==
+                                           std::string_view::npos;
+    if (!keyOk || (eq == std::string_view::npos) != IsFlag(key) || key == "config") {
+      Error = "line " + std::to_string(number) + ": not \"key = value\" with a known key";
+      return std::nullopt;
+    }
+    if (value.find('\0') != std::string_view::npos) {
+      Error = "line " + std::to_string(number) + ": a zero byte";
+      return std::nullopt;
+    }
+    args.push_back("--" + std::string(key));
+    if (!IsFlag(key)) args.emplace_back(value);
+  }
+  return args;
+}
+
+std::string FormatConfig(const std::vector<std::string>& Args) {
+  std::string text;
+  for (std::size_t i = 0; i < Args.size(); ++i) {
+    const std::string key = Args[i].substr(Args[i].rfind("--", 0) == 0 ? 2 : 0);
+    if (IsFlag(key)) {
+      text += key + "\n";
+    } else if (i + 1 < Args.size()) {
+      text += key + " = " + Args[++i] + "\n";
+    }
+  }
+  return text;
 }
 
 std::string ServerUsage() {
@@ -143,6 +213,12 @@ std::string ServerUsage() {
          "  --trusted-proxy NET a proxy (an address, or a network as 10.0.0.0/8) whose\n"
          "                      X-Forwarded-For and X-Forwarded-Proto are believed; the rate\n"
          "                      limit and the log then use the client's address; repeatable\n"
+         "  --keep-best K       keep only the best K results of each level and nick (default 0:\n"
+         "                      all)\n"
+         "  --config FILE       read options from FILE, one \"key = value\" a line (keys as\n"
+         "                      the options without their dashes); the command line wins\n"
+         "  --migrate-only      bring the database's schema up to date and exit\n"
+         "  --check             say whether the schema is up to date; exit 0 if so, else 1\n"
          "  --help              this text\n"
          "  --version           the version\n\n"
          "The game posts to PUBLIC-URL/share. The page of best results is at PUBLIC-URL/.\n";

@@ -73,7 +73,7 @@ class TStatement {
 
 class TSqliteStore final : public IStore {
  public:
-  explicit TSqliteStore(const std::string& Path) {
+  TSqliteStore(const std::string& Path, int KeepBest) : FKeepBest(KeepBest) {
     const int rc = sqlite3_open_v2(
         Path.c_str(), &FDb,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW,
@@ -205,7 +205,15 @@ class TSqliteStore final : public IStore {
         .Bind(6, R.CreatedAt)
         .Bind(7, R.Recording)
         .Step();
-    return sqlite3_last_insert_rowid(FDb);
+    const std::int64_t id = sqlite3_last_insert_rowid(FDb);
+    if (FKeepBest > 0) {
+      TStatement trim(FDb, FStatements,
+                      "DELETE FROM results WHERE level = ?1 AND nick = ?2 AND id NOT IN"
+                      " (SELECT id FROM results WHERE level = ?1 AND nick = ?2"
+                      " ORDER BY moves, pushes, created_at, id LIMIT ?3)");
+      trim.Bind(1, R.Level).Bind(2, R.Nick).Bind(3, FKeepBest).Step();
+    }
+    return id;
   }
 
   std::vector<TResult> Best(int Level, int Limit) override {
@@ -257,13 +265,14 @@ class TSqliteStore final : public IStore {
   sqlite3* FDb = nullptr;
   std::mutex FMutex;
   TStatementCache FStatements;
+  int FKeepBest = 0;
   std::int64_t FLastSweep = -kSweepEveryMs;
 };
 
 }  // namespace
 
-std::unique_ptr<IStore> OpenSqliteStore(const std::string& Path) {
-  return std::make_unique<TSqliteStore>(Path);
+std::unique_ptr<IStore> OpenSqliteStore(const std::string& Path, int KeepBest) {
+  return std::make_unique<TSqliteStore>(Path, KeepBest);
 }
 
 }  // namespace tw::server

@@ -67,12 +67,13 @@ class IStore {
 };
 
 // "postgresql://…" or "postgres://…" opens PostgreSQL; anything else is a SQLite file.
-// A PostgreSQL statement or connection that takes longer than TimeoutSeconds fails.
+// A PostgreSQL statement or connection that takes longer than TimeoutSeconds fails. With
+// KeepBest above 0, storing a result keeps only the best KeepBest of its level and nick.
 std::unique_ptr<IStore> OpenStore(const std::string& Database, int Connections,
-                                  int TimeoutSeconds = 5);
-std::unique_ptr<IStore> OpenSqliteStore(const std::string& Path);
+                                  int TimeoutSeconds = 5, int KeepBest = 0);
+std::unique_ptr<IStore> OpenSqliteStore(const std::string& Path, int KeepBest = 0);
 std::unique_ptr<IStore> OpenPostgresStore(const std::string& Uri, int Connections,
-                                          int TimeoutSeconds = 5);
+                                          int TimeoutSeconds = 5, int KeepBest = 0);
 
 // The numbered schema changes, in order, in each database's dialect.
 struct TMigration {

@@ -6,8 +6,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "ShareServer.h"
@@ -40,9 +42,42 @@ std::int64_t NowMs() {
 
 }  // namespace
 
+// The command line with the options of --config FILE before the rest (the command line wins).
+std::optional<std::vector<std::string>> Arguments(int Argc, char** Argv, std::string& Error) {
+  std::vector<std::string> given(Argv + 1, Argv + Argc), args, rest;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    if (given[i] != "--config") {
+      rest.push_back(given[i]);
+      continue;
+    }
+    if (i + 1 >= given.size()) {
+      Error = "--config needs a value";
+      return std::nullopt;
+    }
+    const std::string path = given[++i];
+    std::ifstream in(path, std::ios::binary);
+    std::string text(kMaxConfigBytes + 1, '\0');
+    in.read(text.data(), std::streamsize(text.size()));
+    text.resize(std::size_t(in.gcount()));
+    if (!in && !in.eof()) {
+      Error = "the configuration " + path + " cannot be read";
+      return std::nullopt;
+    }
+    const auto fromFile = ParseConfig(text, Error);
+    if (!fromFile) {
+      Error = path + ": " + Error;
+      return std::nullopt;
+    }
+    args.insert(args.end(), fromFile->begin(), fromFile->end());
+  }
+  args.insert(args.end(), rest.begin(), rest.end());
+  return args;
+}
+
 int main(int Argc, char** Argv) {
   std::string error;
-  const auto options = ParseServerArgs({Argv + 1, Argv + Argc}, error);
+  const auto args = Arguments(Argc, Argv, error);
+  const auto options = args ? ParseServerArgs(*args, error) : std::nullopt;
   if (!options) {
     std::cerr << "tollywinder-server: " << error << "\n\n" << ServerUsage();
     return 2;
@@ -55,6 +90,19 @@ int main(int Argc, char** Argv) {
     std::cout << "tollywinder-server " << TW_VERSION << "\n";
     return 0;
   }
+  if (options->MigrateOnly || options->Check) {
+    try {
+      const auto store = OpenStore(options->Database, 1, options->DbSeconds);
+      if (options->MigrateOnly) store->Migrate();
+      const int now = store->SchemaVersion(), newest = Migrations().back().Version;
+      std::cout << "tollywinder-server: schema " << now << " of " << newest
+                << (now < newest ? " (migrations pending)" : " (up to date)") << "\n";
+      return now < newest ? 1 : 0;
+    } catch (const std::exception& e) {
+      std::cerr << "tollywinder-server: " << e.what() << "\n";
+      return 1;
+    }
+  }
   // SIGINT and SIGTERM are waited for by one thread of ours, not delivered at random points.
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
@@ -66,7 +114,8 @@ int main(int Argc, char** Argv) {
   try {
     const std::string maps = options->Maps.empty() ? DefaultMaps(Argv[0]) : options->Maps;
     const TContent content = LoadContent(maps);
-    const auto store = OpenStore(options->Database, options->Threads, options->DbSeconds);
+    const auto store =
+        OpenStore(options->Database, options->Threads, options->DbSeconds, options->KeepBest);
     store->Migrate();
     std::mutex logMutex;
     const auto log = [&logMutex](const std::string& Line) {

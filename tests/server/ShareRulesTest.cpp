@@ -166,6 +166,37 @@ TEST(Page, StoredTextsAreEscaped) {
   EXPECT_EQ(RenderBestJson(3, {evil}).find("secret"), std::string::npos);
 }
 
+TEST(ServerOptions, AConfigurationFileReadsBackAsTheOptionsItWrites) {
+  TServerOptions o;
+  o.Port = 9100;
+  o.PublicUrl = "https://share.example";
+  o.TrustedProxies = {*ParseCidr("10.0.0.0/8"), *ParseCidr("192.168.0.0/16")};
+  o.MigrateOnly = true;
+  const std::vector<std::string> args = FormatServerArgs(o);
+  std::string error;
+  const auto back = ParseConfig(FormatConfig(args), error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(*back, args);
+  const auto read = ParseConfig(
+      "# the service\r\n\n  port = 9200 \r\ndatabase=postgresql://tw@db/tw?sslmode=require\n"
+      "check\n",
+      error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(*read, (std::vector<std::string>{"--port", "9200", "--database",
+                                             "postgresql://tw@db/tw?sslmode=require", "--check"}));
+  const struct {
+    const char* Text;
+    const char* Error;
+  } bad[] = {{"port 9200\n", "line 1: "},  {"\nPort = 1\n", "line 2: "},
+             {"config = x\n", "line 1: "}, {"check = yes\n", "line 1: "},
+             {"= 5\n", "line 1: "},        {"version\nport\n", "line 2: "}};
+  for (const auto& b : bad) {
+    EXPECT_FALSE(ParseConfig(b.Text, error)) << b.Text;
+    EXPECT_EQ(error.rfind(b.Error, 0), 0u) << b.Text << " -> " << error;
+  }
+  EXPECT_FALSE(ParseConfig(std::string(kMaxConfigBytes + 1, '#'), error));
+}
+
 TEST(ServerOptions, ReadsBackWhatItWritesAndRefusesBadValues) {
   TServerOptions custom;
   custom.Bind = "0.0.0.0";
@@ -180,6 +211,8 @@ TEST(ServerOptions, ReadsBackWhatItWritesAndRefusesBadValues) {
   custom.BodySeconds = 60;
   custom.DbSeconds = 2;
   custom.TrustedProxies = {*ParseCidr("10.0.0.0/8"), *ParseCidr("::1")};
+  custom.KeepBest = 5;
+  custom.Check = true;
   custom.Version = true;
   for (const TServerOptions& o : {TServerOptions{}, custom}) {
     std::string error;

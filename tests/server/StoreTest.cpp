@@ -188,6 +188,26 @@ TEST_P(Store, APostgreSQLRestartCostsNoRequestAndAFrozenServerAFastFailure) {
   EXPECT_EQ(S->CountResults(), 1) << "the connection that timed out is opened again";
 }
 
+TEST_P(Store, KeepingTheBestKOfALevelAndNickDropsTheRest) {
+  S.reset();
+  S = OpenStore(Database, 2, 5, 2);
+  S->Migrate();
+  S->AddResult(Result(3, 50, 9, 1, "ann"));
+  S->AddResult(Result(3, 40, 9, 2, "ann"));
+  S->AddResult(Result(3, 45, 9, 3, "ann"));
+  S->AddResult(Result(3, 60, 9, 4, "bob"));  // another nick
+  S->AddResult(Result(4, 70, 9, 5, "ann"));  // another level
+  TPendingShare got;
+  S->PutPending("t", {3, 42, "ann", "", 100}, 0);
+  S->TakePendingAndStore("t", 10, got, [&](const TPendingShare&) -> std::optional<TResult> {
+    return Result(3, 42, 9, 6, "ann");
+  });
+  std::vector<int> moves;
+  for (const TResult& r : S->Best(3, 10)) moves.push_back(r.Moves);
+  EXPECT_EQ(moves, (std::vector<int>{40, 42, 60}));
+  EXPECT_EQ(S->CountResults(), 4);
+}
+
 TEST_P(Store, ManyServersAskingForOnePromiseOneGetsIt) {
   auto other = Open();  // as a second server on the same database
   for (int round = 0; round < 20; ++round) {
