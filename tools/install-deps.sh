@@ -10,7 +10,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev libpng-dev fonts-dejavu-core
   libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont libcurl4-openssl-dev
-  libboost-dev libsqlite3-dev libpq-dev
+  libboost-dev zlib1g-dev libsqlite3-dev libpq-dev
 )
 # Building and checking the Debian packages (tools/package.sh, which tools/test.sh runs).
 PACKAGING=(dpkg-dev debhelper fakeroot lintian desktop-file-utils appstream systemd debootstrap curl

@@ -1,6 +1,7 @@
 #include "Routes.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "Multipart.h"
 #include "Page.h"
@@ -87,7 +88,12 @@ TResponse Upload(const TRequest& Req, const std::string& Token, const TRouteDeps
           return std::nullopt;
         }
         const std::vector<std::uint8_t> bytes(recording.begin(), recording.end());
+        const auto start = std::chrono::steady_clock::now();
         j = JudgeUpload(Deps.Content.Maps[std::size_t(S.Level)], bytes, S.Moves);
+        if (Deps.Judged) {
+          Deps.Judged(
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
         if (!j.Accepted) {
           refusal = TextResponse(422, j.Reason);
           return std::nullopt;

@@ -41,6 +41,7 @@ struct TRouteDeps {
   std::int64_t NowMs = 0;
   std::string PublicUrl;                  // the upload addresses handed out start with it
   std::function<std::string()> NewToken;  // a fresh upload token
+  std::function<void(double Seconds)> Judged = nullptr;  // told how long a replay took
 };
 
 // A plain-text answer, the reply to every refusal but the share's.

@@ -1,6 +1,7 @@
 #include "ShareServer.h"
 
 #include <sys/random.h>
+#include <zlib.h>
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -20,6 +21,7 @@
 #include <sstream>
 #include <thread>
 
+#include "Metrics.h"
 #include "Page.h"
 #include "Proxy.h"
 #include "board/MapText.h"
@@ -203,6 +205,140 @@ TRouted RouteRequest(const std::string& Method, const std::string& Target, const
   return r;
 }
 
+namespace {
+
+// The store as the routes see it: every call timed and its failures counted.
+class TMeasuredStore final : public IStore {
+ public:
+  TMeasuredStore(IStore& Store, TMetrics& Metrics) : FStore(Store), FMetrics(Metrics) {}
+  void Migrate() override {
+    Measure([&] { FStore.Migrate(); });
+  }
+  int SchemaVersion() override {
+    return Measure([&] { return FStore.SchemaVersion(); });
+  }
+  void PutPending(const std::string& Token, const TPendingShare& Share, std::int64_t Now) override {
+    Measure([&] { FStore.PutPending(Token, Share, Now); });
+  }
+  TTake TakePending(const std::string& Token, std::int64_t Now, TPendingShare& Share) override {
+    return Measure([&] { return FStore.TakePending(Token, Now, Share); });
+  }
+  std::int64_t AddResult(const TResult& Result) override {
+    return Measure([&] { return FStore.AddResult(Result); });
+  }
+  TTake TakePendingAndStore(const std::string& Token, std::int64_t Now, TPendingShare& Share,
+                            const TDecide& Decide) override {
+    return Measure([&] { return FStore.TakePendingAndStore(Token, Now, Share, Decide); });
+  }
+  std::vector<TResult> Best(int Level, int Limit) override {
+    return Measure([&] { return FStore.Best(Level, Limit); });
+  }
+  std::int64_t CountResults() override {
+    return Measure([&] { return FStore.CountResults(); });
+  }
+
+ private:
+  template <class TWork>
+  std::invoke_result_t<TWork&> Measure(TWork&& Work) {
+    const auto start = std::chrono::steady_clock::now();
+    bool failed = true;
+    struct TTell {
+      TMetrics& Metrics;
+      std::chrono::steady_clock::time_point Start;
+      const bool& Failed;
+      ~TTell() {
+        Metrics.Database(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count(),
+            Failed);
+      }
+    } tell{FMetrics, start, failed};
+    if constexpr (std::is_void_v<std::invoke_result_t<TWork&>>) {
+      Work();
+      failed = false;
+    } else {
+      auto result = Work();
+      failed = false;
+      return result;
+    }
+  }
+
+  IStore& FStore;
+  TMetrics& FMetrics;
+};
+
+// Bytes in gzip's format, or empty when zlib fails.
+std::string Gzip(const std::string& Bytes) {
+  z_stream z{};
+  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    return {};
+  }
+  std::string out(deflateBound(&z, uLong(Bytes.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Bytes.data()));
+  z.avail_in = uInt(Bytes.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = uInt(out.size());
+  const int rc = deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return rc == Z_STREAM_END ? out : std::string();
+}
+
+// The page and the API's answers, kept until a result is stored here (or, for what servers
+// beside this one store, for a second), each with its gzip form.
+class TResponseCache {
+ public:
+  static constexpr std::int64_t kFreshMs = 1000;
+  struct TEntry {
+    TResponse Response;
+    std::string Gzipped;
+  };
+  std::optional<TEntry> Find(const std::string& Target, std::int64_t NowMs) {
+    const std::lock_guard lock(FMutex);
+    const auto it = FEntries.find(Target);
+    if (it == FEntries.end() || it->second.Generation != FGeneration ||
+        NowMs - it->second.At >= kFreshMs || NowMs < it->second.At) {
+      return std::nullopt;
+    }
+    return it->second.Entry;
+  }
+  TEntry Keep(const std::string& Target, TResponse Response, std::int64_t NowMs,
+              std::uint64_t Generation) {
+    TEntry entry{std::move(Response), {}};
+    entry.Gzipped = Gzip(entry.Response.Body);
+    const std::lock_guard lock(FMutex);
+    if (Generation == FGeneration && FEntries.size() < 64) {
+      FEntries[Target] = {entry, Generation, NowMs};
+    }
+    return entry;
+  }
+  std::uint64_t Generation() const {
+    const std::lock_guard lock(FMutex);
+    return FGeneration;
+  }
+  void Changed() {
+    const std::lock_guard lock(FMutex);
+    ++FGeneration;
+    FEntries.clear();
+  }
+
+ private:
+  struct TKept {
+    TEntry Entry;
+    std::uint64_t Generation = 0;
+    std::int64_t At = 0;
+  };
+  mutable std::mutex FMutex;
+  std::uint64_t FGeneration = 0;
+  std::map<std::string, TKept> FEntries;
+};
+
+bool Cacheable(const std::string& Method, const std::string& Target) {
+  return (Method == "GET" || Method == "HEAD") &&
+         (Target == "/" || Target.rfind("/api/levels/", 0) == 0);
+}
+
+}  // namespace
+
 namespace beast = boost::beast;
 namespace http = beast::http;
 namespace asio = boost::asio;
@@ -219,6 +355,9 @@ struct TShareServer::TImpl {
   TServerOptions Options;
   TServerDeps F;
   TRateLimiter Limiter;
+  TMetrics Metrics;
+  TMeasuredStore Store{F.Store, Metrics};
+  TResponseCache Cache;
   asio::io_context Io;
   tcp::acceptor Acceptor{Io};
   std::atomic<bool> Stopping{false};
@@ -227,8 +366,9 @@ struct TShareServer::TImpl {
   std::set<std::shared_ptr<TSession>> Sessions;
   std::unordered_map<std::string, int> PerAddress;
 
-  TRouteDeps Deps(const std::string& PublicUrl) const {
-    return {F.Store, F.Content, F.NowMs(), PublicUrl, NewToken};
+  TRouteDeps Deps(const std::string& PublicUrl) {
+    return {Store,     F.Content, F.NowMs(),
+            PublicUrl, NewToken,  [this](double Seconds) { Metrics.Judge(Seconds); }};
   }
   void Accept();
   void StopNow();
@@ -245,8 +385,11 @@ using TParser = http::request_parser<http::string_body>;
 class TSession : public std::enable_shared_from_this<TSession> {
  public:
   TSession(TShareServer::TImpl& Server, tcp::socket Socket, std::string Address)
-      : FServer(Server), FStream(std::move(Socket)), FAddress(std::move(Address)) {}
+      : FServer(Server), FStream(std::move(Socket)), FAddress(std::move(Address)) {
+    FServer.Metrics.Connections(+1);
+  }
   ~TSession() {
+    FServer.Metrics.Connections(-1);
     const std::lock_guard lock(FServer.Mutex);
     if (--FServer.PerAddress[FAddress] <= 0) FServer.PerAddress.erase(FAddress);
   }
@@ -323,7 +466,7 @@ class TSession : public std::enable_shared_from_this<TSession> {
     const auto forwarded = req["X-Forwarded-For"];
     FClient =
         ClientAddress(FAddress, std::string_view(forwarded.data(), forwarded.size()), trusted);
-    const bool health = FTarget == "/health" || FTarget == "/health/ready";
+    const bool health = FTarget == "/health" || FTarget == "/health/ready" || FTarget == "/metrics";
     if (!health && !FServer.Limiter.Allow(FClient, FServer.F.NowMs())) {
       return Refuse(429, "Too many requests from your address; please wait a minute.", "",
                     {{"Retry-After", "60"}});
@@ -352,8 +495,7 @@ class TSession : public std::enable_shared_from_this<TSession> {
       return Refuse(413, "The request is too large.", "body too large");
     if (Ec == beast::error::timeout || Ec == http::error::partial_message ||
         Ec == asio::error::connection_reset || Ec == asio::error::eof) {
-      FServer.Log(FAddress, FMethod, FTarget, 408, FStart,
-                  "the body did not come: " + Ec.message());
+      FServer.Log(FClient, FMethod, FTarget, 408, FStart, "the body did not come: " + Ec.message());
       return Close();
     }
     if (Ec) return Refuse(400, "The request could not be read.", "bad body: " + Ec.message());
@@ -369,7 +511,43 @@ class TSession : public std::enable_shared_from_this<TSession> {
         PublicBase(FServer.Options.PublicUrl, std::string_view(host.data(), host.size()),
                    std::string_view(proto.data(), proto.size()), FFromProxy,
                    local.address().to_string(), local.port());
-    TRouted routed = RouteRequest(FMethod, FTarget, request, FServer.Deps(base));
+    const auto encodings = req[http::field::accept_encoding];
+    const bool gzip =
+        std::string_view(encodings.data(), encodings.size()).find("gzip") != std::string_view::npos;
+    TRouted routed;
+    if ((FMethod == "GET" || FMethod == "HEAD") && FTarget == "/metrics") {
+      routed.Response = {200,
+                         "text/plain; version=0.0.4; charset=utf-8",
+                         RenderMetrics(FServer.Metrics.Snapshot()),
+                         {}};
+    } else if (Cacheable(FMethod, FTarget)) {
+      const std::int64_t now = FServer.F.NowMs();
+      auto entry = FServer.Cache.Find(FTarget, now);
+      if (!entry) {
+        const std::uint64_t generation = FServer.Cache.Generation();
+        routed = RouteRequest(FMethod, FTarget, request, FServer.Deps(base));
+        if (routed.Response.Status == 200) {
+          entry = FServer.Cache.Keep(FTarget, std::move(routed.Response), now, generation);
+        }
+      }
+      if (entry) {
+        routed.Response = std::move(entry->Response);
+        routed.Response.Headers.emplace_back("Vary", "Accept-Encoding");
+        if (gzip && !entry->Gzipped.empty() &&
+            entry->Gzipped.size() < routed.Response.Body.size()) {
+          routed.Response.Body = std::move(entry->Gzipped);
+          routed.Response.Headers.emplace_back("Content-Encoding", "gzip");
+        }
+      }
+    } else {
+      routed = RouteRequest(FMethod, FTarget, request, FServer.Deps(base));
+      if (FMethod == "POST" && FTarget.rfind("/upload/", 0) == 0 && routed.Response.Status == 200) {
+        FServer.Cache.Changed();  // a result was stored: the page and the API change
+      }
+      if (FMethod == "POST" && FTarget == "/share" && routed.Response.Status == 200) {
+        FServer.Metrics.Share(EvaluateVerdict(routed.Response.Body).Accepted);
+      }
+    }
     const bool keep = req.keep_alive() && !FServer.Stopping;
     Send(std::move(routed.Response), keep, routed.Cause, req.method() == http::verb::head);
   }
@@ -396,7 +574,9 @@ class TSession : public std::enable_shared_from_this<TSession> {
     http::async_write(
         FStream, *res,
         [self = shared_from_this(), res, Keep, status, Cause](beast::error_code Ec, std::size_t) {
-          self->FServer.Log(self->FAddress, self->FMethod.empty() ? "-" : self->FMethod,
+          self->FServer.Metrics.Request(RouteLabel(self->FMethod, self->FTarget), status);
+          self->FServer.Log(self->FClient.empty() ? self->FAddress : self->FClient,
+                            self->FMethod.empty() ? "-" : self->FMethod,
                             self->FTarget.empty() ? "-" : self->FTarget, status, self->FStart,
                             Cause);
           if (Ec || !Keep) return self->Close();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "ShareServer.h"
@@ -25,7 +26,11 @@ class HttpLayer : public ::testing::Test {
     Store->Migrate();
     O.Port = 0;
     Server = std::make_unique<TShareServer>(
-        O, TServerDeps{*Store, Content, [] { return std::int64_t{1'765'000'000'000}; }, nullptr});
+        O, TServerDeps{*Store, Content, [] { return std::int64_t{1'765'000'000'000}; },
+                       [this](const std::string& Line) {
+                         const std::lock_guard lock(LogMutex);
+                         Log.push_back(Line);
+                       }});
     Port = Server->Bind();
     Runner = std::thread([this] { Server->Run(); });
   }
@@ -84,6 +89,20 @@ class HttpLayer : public ::testing::Test {
   std::unique_ptr<TShareServer> Server;
   std::thread Runner;
   int Port = 0;
+  std::mutex LogMutex;
+  std::vector<std::string> Log;
+  std::string LogText() {
+    const std::lock_guard lock(LogMutex);
+    std::string all;
+    for (const std::string& l : Log) all += l + "\n";
+    return all;
+  }
+  // One GET, closed after; the whole answer.
+  std::string Get(const std::string& Path, const std::string& Headers = "") {
+    const int s = Connect();
+    SendAll(s, "GET " + Path + " HTTP/1.1\r\nHost: t\r\nConnection: close\r\n" + Headers + "\r\n");
+    return ReadToClose(s);
+  }
 };
 
 const std::string kHealthThenClose = "GET /health HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n";
@@ -229,6 +248,9 @@ TEST_F(HttpLayer, BehindATrustedProxyEachPlayerHasABudgetAndTheHealthChecksNone)
   EXPECT_EQ(get("/style.css", "198.51.100.2"), 200) << "another player, another budget";
   for (int i = 0; i < 5; ++i) EXPECT_EQ(get("/health", "198.51.100.1"), 200);
   EXPECT_EQ(get("/health/ready", "198.51.100.1"), 200);
+  // Each logged under the player's address, and the one refused says so.
+  EXPECT_NE(LogText().find(" 198.51.100.1 GET /style.css 429 "), std::string::npos) << LogText();
+  EXPECT_EQ(LogText().find(" 127.0.0.1 "), std::string::npos) << LogText();
 }
 
 TEST_F(HttpLayer, WithoutATrustedProxyAForwardedAddressChangesNothing) {
@@ -256,6 +278,33 @@ TEST_F(HttpLayer, TheUploadAddressFollowsTheHostAskedForNotTheAddressBound) {
               std::to_string(form.size()) + "\r\n\r\n" + form);
   const std::string got = ReadToClose(s);
   EXPECT_NE(got.find(",1,\"http://share.example:8480/upload/"), std::string::npos) << got;
+}
+
+TEST_F(HttpLayer, ThePageIsKeptGzippedUntilAResultIsStoredAndTheMetricsCountIt) {
+  const std::string plain = Get("/");
+  const std::string zipped = Get("/", "Accept-Encoding: gzip, br\r\n");
+  ASSERT_EQ(plain.rfind("HTTP/1.1 200", 0), 0u);
+  EXPECT_EQ(plain.find("Content-Encoding"), std::string::npos);
+  EXPECT_NE(zipped.find("Content-Encoding: gzip"), std::string::npos) << zipped.substr(0, 300);
+  EXPECT_LT(zipped.size() * 3, plain.size()) << "the page compresses well";
+  EXPECT_NE(zipped.find("\r\n\r\n\x1f\x8b"), std::string::npos) << "a gzip body";
+  // A stored result shows at once: the kept page is dropped.
+  Store->AddResult({0, 1, 4, 3, "Zed", "", 1, {1, 1, 1, 1}});
+  EXPECT_EQ(Get("/").find("Zed"), std::string::npos) << "kept: this server stored nothing";
+  const std::string form = "level=001&moves=000004&nick=Ann&email=";
+  const int s = Connect();
+  SendAll(s,
+          "POST /share HTTP/1.1\r\nHost: t\r\nConnection: close\r\n"
+          "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+              std::to_string(form.size()) + "\r\n\r\n" + form);
+  EXPECT_NE(ReadToClose(s).find(",1,"), std::string::npos);
+  const std::string metrics = Get("/metrics");
+  for (const char* line :
+       {"tollywinder_requests_total{route=\"GET /\",status=\"200\"} 3",
+        "tollywinder_shares_total{result=\"accepted\"} 1", "tollywinder_open_connections ",
+        "tollywinder_database_errors_total 0"}) {
+    EXPECT_NE(metrics.find(line), std::string::npos) << line << "\n" << metrics;
+  }
 }
 
 }  // namespace
