@@ -28,6 +28,7 @@ struct TTally {
   std::mutex Mutex;
   std::vector<double> LatencyMs;
   std::atomic<long> Accepted{0}, Failed{0}, ReusedAccepted{0}, ReusedRefused{0};
+  std::atomic<long> Unacknowledged{0};  // uploads sent whose answer never said "accepted"
   void Add(double Ms) {
     std::lock_guard lock(Mutex);
     LatencyMs.push_back(Ms);
@@ -85,6 +86,7 @@ int main(int Argc, char** Argv) {
   }
   const auto base = url.substr(0, url.find('/', url.find("//") + 2));
 
+  long unacknowledged = 0;
   auto run = [&](const char* What, auto&& Request) {
     TTally tally;
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
@@ -106,6 +108,7 @@ int main(int Argc, char** Argv) {
     }
     for (auto& p : players) p.join();
     Report(What, tally, seconds);
+    unacknowledged += tally.Unacknowledged.load();
     return std::pair<long, long>(tally.Accepted.load(), tally.ReusedAccepted.load());
   };
 
@@ -131,7 +134,11 @@ int main(int Argc, char** Argv) {
             {"level", tw::ZeroPad(level, 3), "", ""},
             {"userfile", std::string(path.begin(), path.end()), "/tmp/x.wvr", "text/xml"}};
         auto done = C.Post(upload.c_str(), items);
-        if (!done || done->status != 200) return false;
+        if (!done || done->status != 200) {
+          // Judged and stored or not: a server killed after its commit never answers.
+          if (!done || done->status >= 500) ++T.Unacknowledged;
+          return false;
+        }
         ++T.Accepted;
         if (N % 10 == 0) {  // the same address again: never accepted twice
           auto again = C.Post(upload.c_str(), items);
@@ -143,9 +150,11 @@ int main(int Argc, char** Argv) {
   if (twice > 0) return 1;
   if (!database.empty()) {
     const long stored = long(tw::server::OpenStore(database, 1)->CountResults());
-    std::printf("results stored: %ld (%s)\n", stored,
-                stored == accepted ? "every accepted upload, no more" : "MISMATCH");
-    if (stored != accepted) return 1;
+    // Every acknowledged upload is stored, once; one whose answer was lost may be stored too.
+    const bool ok = stored >= accepted && stored <= accepted + unacknowledged;
+    std::printf("results stored: %ld (%s; %ld uploads unanswered)\n", stored,
+                ok ? "every accepted upload, once" : "MISMATCH", unacknowledged);
+    if (!ok) return 1;
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A private PostgreSQL cluster on a loopback port for the tests of the path-sharing service.
 #   tools/pg-test-cluster.sh start DIR [PORT|free]   prints the connection URI
+#   tools/pg-test-cluster.sh restart DIR          keeps the data (as a server restart does)
 #   tools/pg-test-cluster.sh stop DIR
 # PostgreSQL refuses to run as root: as root the cluster belongs to the postgres user.
 set -euo pipefail
@@ -32,9 +33,12 @@ case $cmd in
       start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
     echo "postgresql://postgres@127.0.0.1:$port/postgres"
     ;;
+  restart)
+    as_owner "$bin/pg_ctl" -D "$dir/data" -m fast -w -t 60 restart >/dev/null
+    ;;
   stop)
     as_owner "$bin/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null
     rm -rf "$dir"
     ;;
-  *) echo "usage: $0 start|stop DIR [PORT]" >&2; exit 2 ;;
+  *) echo "usage: $0 start|restart|stop DIR [PORT]" >&2; exit 2 ;;
 esac
