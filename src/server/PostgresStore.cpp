@@ -138,29 +138,42 @@ class TPostgresStore final : public IStore {
     });
   }
 
+  // Two round trips and no transaction of our own: the promise is read, judged, then deleted
+  // and its result inserted by one statement, which commits both or neither. Of two servers
+  // judging the same promise at once, the one whose statement deletes it stores the result.
   TTake TakePendingAndStore(const std::string& Token, std::int64_t Now, TPendingShare& S,
                             const TDecide& Decide) override {
     return WithRetry([&](PGconn* c) {
-      Exec(c, "BEGIN");
-      try {
-        const TPgResult r = Query(c,
-                                  "DELETE FROM pending_shares WHERE token = $1"
-                                  " RETURNING level, moves, nick, email, expires_at",
-                                  TParams().Add(Token));
-        TTake take = TTake::Unknown;
-        if (PQntuples(r.get()) > 0) {
-          S = {int(Int(r, 0, 0)), int(Int(r, 0, 1)), Text(r, 0, 2), Text(r, 0, 3), Int(r, 0, 4)};
-          take = S.ExpiresAt < Now ? TTake::Expired : TTake::Taken;
-        }
-        if (take == TTake::Taken) {
-          if (const std::optional<TResult> result = Decide(S)) Insert(c, *result);
-        }
-        Exec(c, "COMMIT");
-        return take;
-      } catch (...) {
-        const TPgResult rollback(PQexec(c, "ROLLBACK"));  // its failure adds nothing to tell
-        throw;
+      const TPgResult r = Query(c,
+                                "SELECT level, moves, nick, email, expires_at FROM pending_shares"
+                                " WHERE token = $1",
+                                TParams().Add(Token));
+      if (PQntuples(r.get()) == 0) return TTake::Unknown;
+      S = {int(Int(r, 0, 0)), int(Int(r, 0, 1)), Text(r, 0, 2), Text(r, 0, 3), Int(r, 0, 4)};
+      const std::optional<TResult> result = S.ExpiresAt < Now ? std::nullopt : Decide(S);
+      if (!result) {  // expired or refused: the promise is used up, nothing stored
+        const TPgResult gone = Query(c, "DELETE FROM pending_shares WHERE token = $1 RETURNING 1",
+                                     TParams().Add(Token));
+        if (PQntuples(gone.get()) == 0) return TTake::Unknown;
+        return S.ExpiresAt < Now ? TTake::Expired : TTake::Taken;
       }
+      const TPgResult stored =
+          Query(c,
+                "WITH taken AS (DELETE FROM pending_shares WHERE token = $1 RETURNING token)"
+                " INSERT INTO results (level, moves, pushes, nick, email, created_at, recording)"
+                " SELECT $2, $3, $4, $5, $6, $7, $8 FROM taken RETURNING id",
+                TParams()
+                    .Add(Token)
+                    .Add(result->Level)
+                    .Add(result->Moves)
+                    .Add(result->Pushes)
+                    .Add(result->Nick)
+                    .Add(result->Email)
+                    .Add(result->CreatedAt)
+                    .Add(result->Recording));
+      if (PQntuples(stored.get()) == 0) return TTake::Unknown;
+      Trim(c, *result);
+      return TTake::Taken;
     });
   }
 
@@ -181,14 +194,18 @@ class TPostgresStore final : public IStore {
                   .Add(R.Email)
                   .Add(R.CreatedAt)
                   .Add(R.Recording));
-    if (FKeepBest > 0) {
-      Query(C,
-            "DELETE FROM results WHERE level = $1 AND nick = $2 AND id NOT IN"
-            " (SELECT id FROM results WHERE level = $1 AND nick = $2"
-            " ORDER BY moves, pushes, created_at, id LIMIT $3)",
-            TParams().Add(R.Level).Add(R.Nick).Add(FKeepBest));
-    }
+    Trim(C, R);
     return Int(r, 0, 0);
+  }
+
+  // With --keep-best: only the best of the result's level and nick stay.
+  void Trim(PGconn* C, const TResult& R) {
+    if (FKeepBest <= 0) return;
+    Query(C,
+          "DELETE FROM results WHERE level = $1 AND nick = $2 AND id NOT IN"
+          " (SELECT id FROM results WHERE level = $1 AND nick = $2"
+          " ORDER BY moves, pushes, created_at, id LIMIT $3)",
+          TParams().Add(R.Level).Add(R.Nick).Add(FKeepBest));
   }
 
   std::vector<TResult> Best(int Level, int Limit) override {
