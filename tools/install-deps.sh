@@ -14,7 +14,7 @@ PACKAGES=(
 )
 # Building and checking the Debian packages (tools/package.sh, which tools/test.sh runs).
 PACKAGING=(dpkg-dev debhelper fakeroot lintian desktop-file-utils appstream systemd debootstrap curl
-           libgtest-dev libgmock-dev)
+           libgtest-dev libgmock-dev libcpp-httplib-dev)
 if [ "${1:-}" = "--package" ]; then
   PACKAGES+=("${PACKAGING[@]}")
 fi
