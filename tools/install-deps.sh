@@ -13,7 +13,8 @@ PACKAGES=(
   libboost-dev zlib1g-dev libsqlite3-dev libpq-dev
 )
 # Building and checking the Debian packages (tools/package.sh, which tools/test.sh runs).
-PACKAGING=(dpkg-dev debhelper fakeroot lintian desktop-file-utils appstream systemd debootstrap curl
+PACKAGING=(build-essential dpkg-dev debhelper fakeroot lintian desktop-file-utils appstream systemd
+           debootstrap curl
            libgtest-dev libgmock-dev libcpp-httplib-dev)
 if [ "${1:-}" = "--package" ]; then
   PACKAGES+=("${PACKAGING[@]}")
