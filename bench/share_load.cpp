@@ -7,7 +7,6 @@
 // --routes measures only those ("health" is the ceiling); --keep-alive reuses each client's
 // connection; --idle and --slow first open N connections that send nothing, and N that send
 // a request's head a byte every half second, and keep them while the rest runs.
-#include <arpa/inet.h>
 #include <httplib.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "Loopback.h"
 #include "Store.h"
 #include "board/Types.h"
 #include "sharing/PathProtocol.h"
@@ -137,21 +137,9 @@ int main(int Argc, char** Argv) {
   const std::string host = base.substr(base.find("//") + 2);
   const int port = std::stoi(host.substr(host.rfind(':') + 1));
   std::vector<int> waiting;
-  auto open = [&] {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(std::uint16_t(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-      close(s);
-      return -1;
-    }
-    return s;
-  };
-  for (int i = 0; i < idle; ++i) waiting.push_back(open());
+  for (int i = 0; i < idle; ++i) waiting.push_back(tw::test::ConnectLoopback(port));
   std::vector<int> trickling;
-  for (int i = 0; i < slow; ++i) trickling.push_back(open());
+  for (int i = 0; i < slow; ++i) trickling.push_back(tw::test::ConnectLoopback(port));
   std::atomic<bool> stop{false};
   std::thread trickle([&] {
     for (std::size_t n = 0; !stop; ++n) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -99,15 +100,20 @@ std::unique_ptr<TCurlApi> Load(const std::string& Library, std::string& Error) {
 
 // libcurl and the TLS library under it (together about 6 MB and some thirty libraries) are
 // loaded by the first request, on the sharing worker: a player who does not share does not pay.
-struct TDefaultCurl {
-  std::once_flag Once;
+// Each library name is tried once; what it gave (the functions or the reason) is kept.
+struct TLoaded {
   std::unique_ptr<TCurlApi> Api;
   std::string Error;
 };
 
-TDefaultCurl& DefaultCurl() {
-  static TDefaultCurl curl;
-  return curl;
+std::mutex gLoadedMutex;
+std::map<std::string, TLoaded> gLoaded;  // entries stay in place until libcurl is ended
+
+const TLoaded& Loaded(const std::string& Library) {
+  const std::lock_guard lock(gLoadedMutex);
+  auto [it, fresh] = gLoaded.try_emplace(Library);
+  if (fresh) it->second.Api = Load(Library, it->second.Error);
+  return it->second;
 }
 
 }  // namespace
@@ -115,27 +121,20 @@ TDefaultCurl& DefaultCurl() {
 TCurlGlobal::TCurlGlobal() = default;
 
 TCurlGlobal::~TCurlGlobal() {
-  TDefaultCurl& curl = DefaultCurl();
-  if (curl.Api) curl.Api->global_cleanup();
-  curl.Api.reset();
+  const std::lock_guard lock(gLoadedMutex);
+  for (auto& [name, loaded] : gLoaded) {
+    if (loaded.Api) loaded.Api->global_cleanup();
+  }
+  gLoaded.clear();
 }
 
 TCurlHttpClient::TCurlHttpClient(std::string Library) : FLibrary(std::move(Library)) {}
 
 THttpReply TCurlHttpClient::Post(const THttpRequest& R) {
-  std::string error;
-  if (FLibrary == kCurlLibrary) {
-    TDefaultCurl& curl = DefaultCurl();
-    std::call_once(curl.Once, [&curl] { curl.Api = Load(kCurlLibrary, curl.Error); });
-    if (curl.Api) return Post(*curl.Api, R);
-    error = curl.Error;
-  } else if (const std::unique_ptr<TCurlApi> api = Load(FLibrary, error)) {
-    THttpReply reply = Post(*api, R);
-    api->global_cleanup();
-    return reply;
-  }
+  const TLoaded& curl = Loaded(FLibrary);
+  if (curl.Api) return Post(*curl.Api, R);
   THttpReply reply;
-  reply.Error = error;
+  reply.Error = curl.Error;
   return reply;
 }
 

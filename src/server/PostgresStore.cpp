@@ -133,7 +133,7 @@ class TPostgresStore final : public IStore {
                                 " RETURNING level, moves, nick, email, expires_at",
                                 TParams().Add(Token));
       if (PQntuples(r.get()) == 0) return TTake::Unknown;
-      S = {int(Int(r, 0, 0)), int(Int(r, 0, 1)), Text(r, 0, 2), Text(r, 0, 3), Int(r, 0, 4)};
+      S = PendingOf(r);
       return S.ExpiresAt < Now ? TTake::Expired : TTake::Taken;
     });
   }
@@ -149,7 +149,7 @@ class TPostgresStore final : public IStore {
                                 " WHERE token = $1",
                                 TParams().Add(Token));
       if (PQntuples(r.get()) == 0) return TTake::Unknown;
-      S = {int(Int(r, 0, 0)), int(Int(r, 0, 1)), Text(r, 0, 2), Text(r, 0, 3), Int(r, 0, 4)};
+      S = PendingOf(r);
       const std::optional<TResult> result = S.ExpiresAt < Now ? std::nullopt : Decide(S);
       if (!result) {  // expired or refused: the promise is used up, nothing stored
         const TPgResult gone = Query(c, "DELETE FROM pending_shares WHERE token = $1 RETURNING 1",
@@ -162,15 +162,7 @@ class TPostgresStore final : public IStore {
                 "WITH taken AS (DELETE FROM pending_shares WHERE token = $1 RETURNING token)"
                 " INSERT INTO results (level, moves, pushes, nick, email, created_at, recording)"
                 " SELECT $2, $3, $4, $5, $6, $7, $8 FROM taken RETURNING id",
-                TParams()
-                    .Add(Token)
-                    .Add(result->Level)
-                    .Add(result->Moves)
-                    .Add(result->Pushes)
-                    .Add(result->Nick)
-                    .Add(result->Email)
-                    .Add(result->CreatedAt)
-                    .Add(result->Recording));
+                ResultParams(TParams().Add(Token), *result));
       if (PQntuples(stored.get()) == 0) return TTake::Unknown;
       Trim(c, *result);
       return TTake::Taken;
@@ -186,14 +178,7 @@ class TPostgresStore final : public IStore {
         Query(C,
               "INSERT INTO results (level, moves, pushes, nick, email, created_at, recording)"
               " VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING id",
-              TParams()
-                  .Add(R.Level)
-                  .Add(R.Moves)
-                  .Add(R.Pushes)
-                  .Add(R.Nick)
-                  .Add(R.Email)
-                  .Add(R.CreatedAt)
-                  .Add(R.Recording));
+              ResultParams(TParams(), R));
     Trim(C, R);
     return Int(r, 0, 0);
   }
@@ -349,6 +334,20 @@ class TPostgresStore final : public IStore {
       FBroken[C] = Retry;
     }
     return EStoreError("PostgreSQL: " + Why);
+  }
+  // A promise as the pending_shares columns level, moves, nick, email, expires_at give it.
+  static TPendingShare PendingOf(const TPgResult& R) {
+    return {int(Int(R, 0, 0)), int(Int(R, 0, 1)), Text(R, 0, 2), Text(R, 0, 3), Int(R, 0, 4)};
+  }
+  // A result's columns, in the order the results table is written, after what P holds.
+  static TParams ResultParams(TParams P, const TResult& R) {
+    return P.Add(R.Level)
+        .Add(R.Moves)
+        .Add(R.Pushes)
+        .Add(R.Nick)
+        .Add(R.Email)
+        .Add(R.CreatedAt)
+        .Add(R.Recording);
   }
   static std::int64_t Int(const TPgResult& R, int Row, int Col) {
     return std::stoll(PQgetvalue(R.get(), Row, Col));

@@ -387,6 +387,11 @@ class TSession : public std::enable_shared_from_this<TSession> {
   TSession(TShareServer::TImpl& Server, tcp::socket Socket, std::string Address)
       : FServer(Server), FStream(std::move(Socket)), FAddress(std::move(Address)) {
     FServer.Metrics.Connections(+1);
+    // Where the connection came in: the upload address when a request names no host.
+    beast::error_code ignored;
+    const auto local = FStream.socket().local_endpoint(ignored);
+    FLocalAddress = local.address().to_string();
+    FLocalPort = local.port();
   }
   ~TSession() {
     FServer.Metrics.Connections(-1);
@@ -505,12 +510,9 @@ class TSession : public std::enable_shared_from_this<TSession> {
     request.Body = std::move(req.body());
     const auto host = req[http::field::host];
     const auto proto = req["X-Forwarded-Proto"];
-    beast::error_code ignored;
-    const auto local = FStream.socket().local_endpoint(ignored);
-    const std::string base =
-        PublicBase(FServer.Options.PublicUrl, std::string_view(host.data(), host.size()),
-                   std::string_view(proto.data(), proto.size()), FFromProxy,
-                   local.address().to_string(), local.port());
+    const std::string base = PublicBase(
+        FServer.Options.PublicUrl, std::string_view(host.data(), host.size()),
+        std::string_view(proto.data(), proto.size()), FFromProxy, FLocalAddress, FLocalPort);
     const auto encodings = req[http::field::accept_encoding];
     const bool gzip =
         std::string_view(encodings.data(), encodings.size()).find("gzip") != std::string_view::npos;
@@ -596,6 +598,8 @@ class TSession : public std::enable_shared_from_this<TSession> {
   TShareServer::TImpl& FServer;
   beast::tcp_stream FStream;
   std::string FAddress;
+  std::string FLocalAddress;
+  int FLocalPort = 0;
   beast::flat_buffer FBuffer;
   std::optional<TParser> FParser;
   bool FBusy = false;

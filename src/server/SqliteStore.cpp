@@ -5,6 +5,7 @@
 #include <chrono>
 #include <limits>
 #include <mutex>
+#include <type_traits>
 #include <unordered_map>
 
 #include "Store.h"
@@ -98,8 +99,7 @@ class TSqliteStore final : public IStore {
 
   void Migrate() override {
     std::lock_guard lock(FMutex);
-    Exec("BEGIN IMMEDIATE");
-    try {
+    InTransaction([&] {
       Exec(
           "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY,"
           " applied_at INTEGER NOT NULL)");
@@ -112,11 +112,7 @@ class TSqliteStore final : public IStore {
             .Bind(2, NowMs())
             .Step();
       }
-      Exec("COMMIT");
-    } catch (...) {
-      sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
-      throw;
-    }
+    });
   }
 
   int SchemaVersion() override {
@@ -145,6 +141,28 @@ class TSqliteStore final : public IStore {
 
   TTake TakePending(const std::string& Token, std::int64_t Now, TPendingShare& S) override {
     std::lock_guard lock(FMutex);
+    return Take(Token, Now, S);
+  }
+
+  TTake TakePendingAndStore(const std::string& Token, std::int64_t Now, TPendingShare& S,
+                            const TDecide& Decide) override {
+    std::lock_guard lock(FMutex);
+    return InTransaction([&] {
+      const TTake take = Take(Token, Now, S);
+      if (take == TTake::Taken) {
+        if (const std::optional<TResult> r = Decide(S)) Insert(*r);
+      }
+      return take;
+    });
+  }
+
+  std::int64_t AddResult(const TResult& R) override {
+    std::lock_guard lock(FMutex);
+    return Insert(R);
+  }
+
+  // Deletes the promise and gives what it held; the caller holds the lock.
+  TTake Take(const std::string& Token, std::int64_t Now, TPendingShare& S) {
     TStatement take(FDb, FStatements,
                     "DELETE FROM pending_shares WHERE token = ?"
                     " RETURNING level, moves, nick, email, expires_at");
@@ -156,41 +174,23 @@ class TSqliteStore final : public IStore {
     return S.ExpiresAt < Now ? TTake::Expired : TTake::Taken;
   }
 
-  TTake TakePendingAndStore(const std::string& Token, std::int64_t Now, TPendingShare& S,
-                            const TDecide& Decide) override {
-    std::lock_guard lock(FMutex);
+  // Work committed as one transaction, or rolled back when it throws; the caller holds the lock.
+  template <class TWork>
+  std::invoke_result_t<TWork&> InTransaction(TWork&& Work) {
     Exec("BEGIN IMMEDIATE");
     try {
-      TTake take = TTake::Unknown;
-      {
-        TStatement taken(FDb, FStatements,
-                         "DELETE FROM pending_shares WHERE token = ?"
-                         " RETURNING level, moves, nick, email, expires_at");
-        taken.Bind(1, Token);
-        if (taken.Step()) {
-          S = {int(taken.Int(0)), int(taken.Int(1)), taken.Text(2), taken.Text(3), taken.Int(4)};
-          take = S.ExpiresAt < Now ? TTake::Expired : TTake::Taken;
-          while (taken.Step()) {
-          }
-        }
+      if constexpr (std::is_void_v<std::invoke_result_t<TWork&>>) {
+        Work();
+        Exec("COMMIT");
+      } else {
+        auto result = Work();
+        Exec("COMMIT");
+        return result;
       }
-      if (take == TTake::Taken) {
-        if (const std::optional<TResult> r = Decide(S)) Insert(*r);
-      }
-      Exec("COMMIT");
-      return take;
     } catch (...) {
-      try {
-        Exec("ROLLBACK");
-      } catch (...) {  // the first failure is the one to tell
-      }
+      sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);  // the first failure is told
       throw;
     }
-  }
-
-  std::int64_t AddResult(const TResult& R) override {
-    std::lock_guard lock(FMutex);
-    return Insert(R);
   }
 
   std::int64_t Insert(const TResult& R) {

@@ -1,6 +1,5 @@
 // The service's HTTP layer on raw sockets, as an attacker or a proxy would speak to it: framing,
 // limits, deadlines, pipelining and connections that wait.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -10,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "Loopback.h"
 #include "ShareServer.h"
 #include "TestUtil.h"
 
@@ -34,23 +34,25 @@ class HttpLayer : public ::testing::Test {
     Port = Server->Bind();
     Runner = std::thread([this] { Server->Run(); });
   }
-  void SetUp() override {
+  // Two threads: far fewer than the connections the tests hold open.
+  static TServerOptions Options() {
     TServerOptions o;
     o.Threads = 2;
-    Start(o);
+    return o;
   }
+  void SetUp() override { Start(Options()); }
   void TearDown() override {
     Server->Stop();
     Runner.join();
   }
+  void Restart(const TServerOptions& O) {
+    TearDown();
+    Start(O);
+  }
 
   int Connect() const {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(std::uint16_t(Port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    const int s = test::ConnectLoopback(Port);
+    EXPECT_GE(s, 0);
     return s;
   }
   static void SendAll(int S, const std::string& Bytes) {
@@ -173,11 +175,9 @@ TEST_F(HttpLayer, AmbiguousOrOversizedRequestsAreRefusedAndTheConnectionClosed) 
 }
 
 TEST_F(HttpLayer, WaitingConnectionsHoldNoThreadAndASlowHeadMeetsItsDeadline) {
-  TearDown();
-  TServerOptions o;
-  o.Threads = 2;
+  TServerOptions o = Options();
   o.HeadSeconds = 1;
-  Start(o);
+  Restart(o);
   // Far more waiting connections than threads: idle ones, and one trickling its head.
   std::vector<int> idle;
   for (int i = 0; i < 20; ++i) idle.push_back(Connect());
@@ -205,11 +205,9 @@ TEST_F(HttpLayer, WaitingConnectionsHoldNoThreadAndASlowHeadMeetsItsDeadline) {
 }
 
 TEST_F(HttpLayer, OneAddressHoldsOnlyItsShareOfConnections) {
-  TearDown();
-  TServerOptions o;
-  o.Threads = 2;
+  TServerOptions o = Options();
   o.ConnectionsPerAddress = 3;
-  Start(o);
+  Restart(o);
   std::vector<int> held;
   for (int i = 0; i < 3; ++i) held.push_back(Connect());
   const int extra = Connect();  // accepted by the kernel, closed by the server unanswered
@@ -229,12 +227,10 @@ TEST_F(HttpLayer, OneAddressHoldsOnlyItsShareOfConnections) {
 }
 
 TEST_F(HttpLayer, BehindATrustedProxyEachPlayerHasABudgetAndTheHealthChecksNone) {
-  TearDown();
-  TServerOptions o;
-  o.Threads = 2;
+  TServerOptions o = Options();
   o.RatePerMinute = 2;
   o.TrustedProxies = {*ParseCidr("127.0.0.0/8")};
-  Start(o);
+  Restart(o);
   auto get = [&](const std::string& Path, const std::string& Forwarded) {
     const int s = Connect();
     SendAll(s, "GET " + Path + " HTTP/1.1\r\nHost: t\r\nConnection: close\r\n" +
@@ -254,11 +250,9 @@ TEST_F(HttpLayer, BehindATrustedProxyEachPlayerHasABudgetAndTheHealthChecksNone)
 }
 
 TEST_F(HttpLayer, WithoutATrustedProxyAForwardedAddressChangesNothing) {
-  TearDown();
-  TServerOptions o;
-  o.Threads = 2;
+  TServerOptions o = Options();
   o.RatePerMinute = 2;
-  Start(o);
+  Restart(o);
   for (int i = 0; i < 3; ++i) {
     const int s = Connect();
     SendAll(

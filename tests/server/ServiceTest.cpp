@@ -1,6 +1,5 @@
 // The service over HTTP on loopback, with the shipped maps: the game's own worker sharing real
 // winning paths, every refusal, the limits, the page and the JSON, the log and a clean stop.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <sys/socket.h>
@@ -14,6 +13,7 @@
 #include <thread>
 
 #include "CurlHttpClient.h"
+#include "Loopback.h"
 #include "Multipart.h"
 #include "PostQueue.h"
 #include "SendPath.h"
@@ -316,12 +316,8 @@ TEST_F(Service, TooManyRequestsFromOneAddressAreRefusedForTheMinuteButNeverTheHe
 
 TEST_F(Service, StoppingFinishesTheRequestInFlight) {
   const std::string body = "level=001&moves=000003&nick=Ann&email=";
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(std::uint16_t(Port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  const int s = test::ConnectLoopback(Port);
+  ASSERT_GE(s, 0);
   const std::string head =
       "POST /share HTTP/1.0\r\nContent-Type: application/x-www-form-urlencoded"
       "\r\nContent-Length: " +
@@ -335,9 +331,9 @@ TEST_F(Service, StoppingFinishesTheRequestInFlight) {
   ASSERT_GT(ClockReads, 0);
   std::thread stopper([this] { Server->Stop(); });
   for (bool refused = false; !refused && std::chrono::steady_clock::now() < until;) {
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    refused = connect(probe, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0;
-    close(probe);
+    const int probe = test::ConnectLoopback(Port);
+    refused = probe < 0;
+    if (!refused) close(probe);
   }
   const std::string rest = body.substr(10);
   ASSERT_EQ(send(s, rest.data(), rest.size(), 0), ssize_t(rest.size()));
