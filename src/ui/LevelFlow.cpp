@@ -76,7 +76,10 @@ int LevelItemTag(const QAction* Item) {
 TLevelFlow::TLevelFlow(TParts Parts)
     : F(std::move(Parts)),
       FStart(F.PostStart),
-      FBests(ReadBestsFile(F.Settings.Folders.Progress + kBestsFileName)) {
+      FBests(ReadBestsFile(F.Settings.Folders.Progress + kBestsFileName)),
+      FHints({F.Game, F.StatusBar, F.Services.Dialogs, F.Board,
+              [this](std::vector<std::uint8_t> Keys) { Walk(std::move(Keys)); },
+              [this] { return MouseMayPlay(); }}) {
   FWalkTimer.setInterval(kWalkStepMs);
   QObject::connect(&FWalkTimer, &QTimer::timeout, [this] {
     RunGuarded(&F.Services.ExceptionHandler, &F.WindowComponent, [this] { WalkStep(); });
@@ -229,24 +232,29 @@ void TLevelFlow::StartNow() {
   // piece would make its level unplayable.
   RunGuarded(&F.Services.ExceptionHandler, &F.WindowComponent,
              [this] { F.Audio.LevelMusic(Level()); });
+  FHints.LevelStarted();
   F.Game.StartLevel(Level());  // clear, refill, new boxes and recording, count 0, load, unlock
   Item(Level())->setChecked(true);
   F.StatusBar.dxLevels()->setText("Level " + QString::number(Level()));
 }
 
 void TLevelFlow::KeyDown(std::uint16_t Key, bool ContinuesGesture) {
-  if (!F.Game.PlayKey(Key, ContinuesGesture).Won) return;
+  const TKeyResult result = F.Game.PlayKey(Key, ContinuesGesture);
+  if (result.Moved) FHints.PositionChanged();
+  if (!result.Won) return;
   Completed(Key != vkC && RecordBest());
 }
 
 void TLevelFlow::Undo() {
   StopWalk();
-  F.Game.Undo();
+  if (F.Game.Undo()) FHints.PositionChanged();
 }
 
 void TLevelFlow::Redo() {
   StopWalk();
-  if (!F.Game.Redo().Won) return;
+  const TKeyResult result = F.Game.Redo();
+  if (result.Moved) FHints.PositionChanged();
+  if (!result.Won) return;
   Completed(RecordBest());
 }
 
@@ -288,6 +296,7 @@ void TLevelFlow::ShowVictory(int Won, bool NewBest) {
                       {F.AppDir, F.Settings, F.Services.Dialogs, F.Services.Modal,
                        F.Services.ExceptionHandler, F.Services.Http});
   dialog.ShowPushes(F.Game.PushCount());
+  dialog.ShowHints(FHints.Used());
   if (NewBest) {
     dialog.ShowNewBest();
   } else if (const auto& best = FBests.Of(Won)) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AudioFlow.h"
+#include "HintFlow.h"
 #include "IntroLabel.h"
 #include "SerialStep.h"
 #include "StatusBar.h"
@@ -39,6 +40,7 @@ class TLevelFlow {
     TGlobals& Settings;
     TAudioFlow& Audio;
     QWidget& Window;  // the victory dialog's owner
+    QWidget& Board;   // the playfield, which shows the hint
     const TComponent& WindowComponent;
     TStatusBar& StatusBar;
     TIntroLabel& Intro;
@@ -70,6 +72,8 @@ class TLevelFlow {
   void KeyDown(std::uint16_t Key, bool ContinuesGesture = false);
   void Undo();
   void Redo();
+  THintFlow& Hints() { return FHints; }
+  const THintFlow& Hints() const { return FHints; }
   // Playing with the mouse: a click walks to a cell or pushes a box next to the player; a box
   // dropped on a cell goes there. The steps are shown one by one; any key or click stops them.
   void ClickCell(int X, int Y);
@@ -112,6 +116,7 @@ class TLevelFlow {
   bool FWalkBegun = false;          // a step of the walk was made: the next one joins it
   QTimer FWalkTimer;
   std::vector<std::uint8_t> FFinishSound;
+  THintFlow FHints;
 };
 
 }  // namespace tw

@@ -145,6 +145,8 @@ void T_frm_main::BuildActions() {
   act_redo = NewAction("act_redo", "Redo", "");
   act_redo->setShortcuts(
       {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+  act_hint = NewAction("act_hint", "Hint", "");
+  act_hint->setShortcut(Qt::Key_H);
   act_ribbon_fold = NewAction("act_ribbon_fold", "Minimize the Ribbon", "");
   act_ribbon_fold->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
   timer_form = new QTimer(this);
@@ -280,8 +282,8 @@ void T_frm_main::BuildBoard() {
   FAudioFlow = std::make_unique<TAudioFlow>(TAudioFlow::TParts{
       FAppDir, FServices, FSettings, *cxWavControl, *cb_Sound, *cxSWSynth, *cb_music});
   FLevelFlow = std::make_unique<TLevelFlow>(TLevelFlow::TParts{
-      FAppDir, *FGame, FServices, FSettings, *FAudioFlow, *this, *this, *dxStatusBar, *lblIntro,
-      *cxNick, *cxEmail, [this] { Post(&T_frm_main::act_RefreshExecute); },
+      FAppDir, *FGame, FServices, FSettings, *FAudioFlow, *this, *Image, *this, *dxStatusBar,
+      *lblIntro, *cxNick, *cxEmail, [this] { Post(&T_frm_main::act_RefreshExecute); },
       [this] { return FAppearance->Look(); }});
   FRecordings = std::make_unique<TRecordings>(
       *FGame, FServices, *Timer_replay, [this](std::uint16_t Key) { FormKeyDown(Key); },
@@ -292,6 +294,11 @@ void T_frm_main::WireHandlers() {
   Bind(act_Refresh, &QAction::triggered, &T_frm_main::act_RefreshExecute);
   connect(act_undo, &QAction::triggered, this, [this] { Run([this] { FLevelFlow->Undo(); }); });
   connect(act_redo, &QAction::triggered, this, [this] { Run([this] { FLevelFlow->Redo(); }); });
+  connect(act_hint, &QAction::triggered, this,
+          [this] { Run([this] { FLevelFlow->Hints().Request(); }); });
+  connect(dxStatusBar->dxUndo(), &QToolButton::clicked, act_undo, &QAction::trigger);
+  connect(dxStatusBar->dxRedo(), &QToolButton::clicked, act_redo, &QAction::trigger);
+  connect(dxStatusBar->dxHint(), &QToolButton::clicked, act_hint, &QAction::trigger);
   Bind(act_finish, &QAction::triggered, &T_frm_main::act_finishExecute);
   Bind(act_open, &QAction::triggered, &T_frm_main::act_openExecute);
   Bind(act_Save_File, &QAction::triggered, &T_frm_main::act_Save_FileExecute);
@@ -335,6 +342,7 @@ void T_frm_main::WireHandlers() {
     Run([=, this] { FLevelFlow->DropBox({FX, FY}, {TX, TY}); });
   });
   Image->CanDrop = [this](TCellPos From, TCellPos To) { return FLevelFlow->CanDrop(From, To); };
+  Image->ShownHint = [this] { return FLevelFlow ? FLevelFlow->Hints().Shown() : nullptr; };
   connect(act_ribbon_fold, &QAction::triggered, this, [this] { Ribbon->ToggleFolded(); });
   // The window never grows past the screen's free area: on a low screen the groups unfold
   // over the board instead.

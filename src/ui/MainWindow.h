@@ -79,6 +79,7 @@ class T_frm_main : public QWidget, public TComponent {
   QAction* act_ribbon_fold;                // Ctrl+F1: the ribbon folds to its tab row and back
   QAction* act_undo;                       // Ctrl+Z, Backspace
   QAction* act_redo;                       // Ctrl+Y, Ctrl+Shift+Z
+  QAction* act_hint;                       // H: the next push, shown; again: played
   std::vector<QToolButton*> FSkinButtons;  // made from the skin table, in its order
   QToolButton* dxRibon;
   QToolButton* dxHelp;

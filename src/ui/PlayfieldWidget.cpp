@@ -72,11 +72,45 @@ void PlayfieldWidget::Paint(QPaintEvent& Event) {
   for (const QRect& r : Event.region()) painter.drawImage(r.topLeft(), FFrameImage, r);
   // Figures made later lie over earlier ones.
   if (FGame->Keeper()) DrawFigure(painter, *FGame->Keeper(), clip);
-  for (const auto& box : FGame->Boxes()) {
-    DrawFigure(painter, *box, clip);
-    if (box->Visible() && FGame->IsDeadSquare(box->PosX(), box->PosY()))
-      DrawDeadMark(painter, *box);
+  const std::vector<bool> lost = FGame->LostBoxes();
+  for (std::size_t i = 0; i < FGame->Boxes().size(); ++i) {
+    const TBox& box = *FGame->Boxes()[i];
+    DrawFigure(painter, box, clip);
+    if (box.Visible() && i < lost.size() && lost[i]) DrawDeadMark(painter, box);
   }
+  if (ShownHint) {
+    if (const THint* hint = ShownHint()) DrawHint(painter, *hint);
+  }
+}
+
+// The walk as a trail of dots, the box framed, and an arrow the way it goes.
+void PlayfieldWidget::DrawHint(QPainter& Painter, const THint& Hint) {
+  const QColor mark = palette().color(QPalette::Active, QPalette::BrightText);
+  const QColor back = palette().color(QPalette::Active, QPalette::Highlight);
+  auto centre = [](TCellPos P) {
+    return QPointF(P.X * kCellSize + kCellSize / 2.0, P.Y * kCellSize + kCellSize / 2.0);
+  };
+  Painter.save();
+  Painter.setRenderHint(QPainter::Antialiasing);
+  Painter.setPen(QPen(mark, 1));
+  Painter.setBrush(back);
+  for (const TCellPos& p : Hint.Walk) Painter.drawEllipse(centre(p), 4.5, 4.5);
+  const QRectF box(Hint.Box.X * kCellSize + 1.5, Hint.Box.Y * kCellSize + 1.5, kCellSize - 3,
+                   kCellSize - 3);
+  Painter.setBrush(Qt::NoBrush);
+  Painter.setPen(QPen(back, 3));
+  Painter.drawRect(box);
+  const TCellPos d = KeyDelta(Hint.Push);
+  const QPointF from = centre(Hint.Box);
+  const QPointF dir(d.X, d.Y), side(-d.Y, d.X);
+  const QPointF tip = from + dir * (kCellSize * 0.95);
+  const QPolygonF arrow({from + dir * 6 + side * 4, tip - dir * 9 + side * 4,
+                         tip - dir * 9 + side * 9, tip, tip - dir * 9 - side * 9,
+                         tip - dir * 9 - side * 4, from + dir * 6 - side * 4});
+  Painter.setPen(QPen(mark, 1.5));
+  Painter.setBrush(back);
+  Painter.drawPolygon(arrow);
+  Painter.restore();
 }
 
 // A box that can never reach a target wears a warning: undo the push that put it there.

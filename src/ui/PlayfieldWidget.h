@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "game/Game.h"
+#include "solve/Hint.h"
 
 namespace tw {
 
@@ -24,6 +25,8 @@ class PlayfieldWidget : public QWidget {
 
   // Whether the box at From can be taken to To: asked while a box is dragged, for the cursor.
   std::function<bool(TCellPos From, TCellPos To)> CanDrop;
+  // The hint to show over the board, or null.
+  std::function<const THint*()> ShownHint;
 
  signals:
   // A click on a cell (a box clicked without dragging it too).
@@ -43,6 +46,7 @@ class PlayfieldWidget : public QWidget {
 
   static TCellPos CellAt(const QPointF& P);
   void DrawDeadMark(QPainter& Painter, const TElement& Box);
+  void DrawHint(QPainter& Painter, const THint& Hint);
 
   const TGame* FGame = nullptr;
   bool FDragging = false;

@@ -23,9 +23,36 @@ TStatusBar::TStatusBar(QWidget* Parent, const TRibbon& Ribbon) : QWidget(Parent)
     return w;
   };
   FLinkPanel = panel("QuentavoxBar");
+  QWidget* play = panel("dxBarPlay");
   QWidget* moves = panel("dxBarMovements");
   QWidget* levels = panel("dxBarLevels");
-  row->insertStretch(1, 1);
+
+  auto button = [this, play](const char* Name, const QString& Text, const QString& Tip) {
+    auto* b = new QToolButton(play);
+    b->setObjectName(Name);
+    b->setText(Text);
+    b->setToolTip(Tip);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);  // the arrows stay with the board
+    play->layout()->addWidget(b);
+    return b;
+  };
+  play->layout()->setSpacing(2);
+  FUndo = button("dxUndo", "Undo", "Take back the last move (Backspace, Ctrl+Z)");
+  FRedo = button("dxRedo", "Redo", "Make the move taken back again (Ctrl+Y)");
+  FHint = button("dxHint", "Hint", "Show the next push of a way to win; again plays it (H)");
+  FHintStatus = new QLabel(this);
+  FHintStatus->setObjectName("dxHintStatus");
+  FHintStatus->setMinimumWidth(40);
+  FHintStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  row->insertWidget(2, FHintStatus, 1);
+  FHintProgress = new QProgressBar(this);
+  FHintProgress->setObjectName("dxHintProgress");
+  FHintProgress->setRange(0, 100);
+  FHintProgress->setFixedSize(70, 12);
+  FHintProgress->setTextVisible(false);
+  FHintProgress->hide();
+  row->insertWidget(3, FHintProgress);
 
   FLink = new QToolButton(FLinkPanel);
   FLink->setObjectName("dxQuentavox");
@@ -68,8 +95,10 @@ TStatusBar::TStatusBar(QWidget* Parent, const TRibbon& Ribbon) : QWidget(Parent)
 
 void TStatusBar::TakeColours() {
   const TSkinColours& c = FRibbon.Colours();
-  for (QWidget* w : {static_cast<QWidget*>(FLink), static_cast<QWidget*>(FMoves),
-                     static_cast<QWidget*>(FPushes), static_cast<QWidget*>(FLevels)}) {
+  for (QWidget* w :
+       {static_cast<QWidget*>(FLink), static_cast<QWidget*>(FMoves), static_cast<QWidget*>(FPushes),
+        static_cast<QWidget*>(FLevels), static_cast<QWidget*>(FUndo), static_cast<QWidget*>(FRedo),
+        static_cast<QWidget*>(FHint), static_cast<QWidget*>(FHintStatus)}) {
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, c.Text);
     p.setColor(QPalette::ButtonText, w == FLink ? c.Link : c.Text);
@@ -87,7 +116,7 @@ void TStatusBar::paintEvent(QPaintEvent*) {
   p.setPen(c.Line);
   p.drawLine(0, 0, width(), 0);
   // A groove before each panel but the first.
-  for (const char* name : {"dxBarMovements", "dxBarLevels"}) {
+  for (const char* name : {"dxBarPlay", "dxBarMovements", "dxBarLevels"}) {
     if (auto* w = findChild<QWidget*>(name)) {
       const int x = w->geometry().left() - 4;
       p.setPen(c.Line);

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QToolButton>
 #include <QWidget>
 
@@ -20,6 +21,12 @@ class TStatusBar : public QWidget {
 
   QWidget* QuentavoxBar() const { return FLinkPanel; }
   QToolButton* dxQuentavox() const { return FLink; }
+  // Undo, redo and hint, and what the hint search says.
+  QToolButton* dxUndo() const { return FUndo; }
+  QToolButton* dxRedo() const { return FRedo; }
+  QToolButton* dxHint() const { return FHint; }
+  QLabel* dxHintStatus() const { return FHintStatus; }
+  QProgressBar* dxHintProgress() const { return FHintProgress; }
   QLabel* dxmoves() const { return FMoves; }
   QLabel* dxpushes() const { return FPushes; }
   QToolButton* dxLevels() const { return FLevels; }
@@ -34,6 +41,11 @@ class TStatusBar : public QWidget {
   const TRibbon& FRibbon;
   QWidget* FLinkPanel;
   QToolButton* FLink;
+  QToolButton* FUndo;
+  QToolButton* FRedo;
+  QToolButton* FHint;
+  QLabel* FHintStatus;
+  QProgressBar* FHintProgress;
   QLabel* FMoves;
   QLabel* FPushes;
   QToolButton* FLevels;

@@ -219,6 +219,12 @@ void T_frmVictory::ShowPushes(int Pushes) {
                      (Pushes == 1 ? " push" : " pushes"));
 }
 
+void T_frmVictory::ShowHints(int Hints) {
+  if (Hints <= 0) return;
+  lblResult->setText(lblResult->text() + ", " + QString::number(Hints) +
+                     (Hints == 1 ? " hint" : " hints"));
+}
+
 void T_frmVictory::ShowNewBest() {
   lblBest->setText("New best!");
   lblBest->show();

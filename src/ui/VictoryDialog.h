@@ -77,6 +77,8 @@ class T_frmVictory : public QDialog, public TComponent {
 
   // The pushes of the result, beside its moves.
   void ShowPushes(int Pushes);
+  // Hints the player asked for on the level; none leaves the result as it was.
+  void ShowHints(int Hints);
   // The result beat the best kept before it.
   void ShowNewBest();
   // The next level's code; after the last level there is none and the dialog says so.

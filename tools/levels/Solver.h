@@ -1,5 +1,5 @@
-// A box-pushing solver for the level tools: A* over box positions with move costs, dead
-// squares and freeze pruning. Plain C++; the core loads the maps.
+// The level tools' view of a level and its solution: letters for moves, figures of how a
+// solution pushes. Solving is the core's search.
 #pragma once
 
 #include <cstdint>
@@ -37,8 +37,8 @@ struct TPushFigures {
 std::optional<TPushFigures> MeasurePushes(const TPuzzle& P, const std::string& Moves);
 
 struct TSolveLimits {
-  std::size_t MaxStates = 1'000'000;  // for the optimal search
-  double Weight = 3.0;                // for the fallback, which is not optimal
+  std::size_t MaxStates = 4'000'000;
+  std::size_t MaxBytes = std::size_t(1) << 30;
 };
 
 // Nothing when the level cannot be solved (or the limits were hit on every attempt).

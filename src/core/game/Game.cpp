@@ -121,7 +121,7 @@ void TGame::StartLevel(int Level) {
   ShowCounts();
   LoadLevel(Level);
   FLevelStart = Board();
-  FDeadSquares = DeadSquares(Board());
+  FLevelMap.emplace(Board());
   FInputLocked = false;
   FLevel = Level;
   // A map changed meanwhile has other boxes: the old play cannot come back on it.
@@ -161,6 +161,28 @@ bool TGame::Undo() {
   for (const TPlayStep& step : FPlay.UndoGesture()) ShowUndone(step);
   ShowCounts();
   return true;
+}
+
+bool TGame::TakeBackTo(int Moves) {
+  if (!MayTakeBack()) return false;
+  while (MoveCount() > Moves) {
+    const std::optional<TPlayStep> step = FPlay.Undo();
+    if (!step) break;
+    ShowUndone(*step);
+  }
+  ShowCounts();
+  return MoveCount() == Moves;
+}
+
+bool TGame::IsDeadSquare(int X, int Y) const {
+  if (!FLevelMap) return false;
+  const int c = FLevelMap->Number({X, Y});
+  return c >= 0 && FLevelMap->Dead(c);
+}
+
+std::vector<bool> TGame::LostBoxes() const {
+  if (!FLevelMap) return std::vector<bool>(Board().Boxes().size(), false);
+  return tw::LostBoxes(*FLevelMap, Board());
 }
 
 bool TGame::UndoRestart() {

@@ -21,6 +21,7 @@
 #include "services/Dialogs.h"
 #include "services/ExceptionHandler.h"
 #include "services/WavePlayer.h"
+#include "solve/LevelMap.h"
 #include "support/Component.h"
 
 namespace tw {
@@ -125,9 +126,13 @@ class TGame final : public IElementHost {
   TKeyResult Redo();
 
   // A box standing here can never reach a target (worked out at each level start).
-  bool IsDeadSquare(int X, int Y) const {
-    return InGrid(X, Y) && !FDeadSquares.empty() && FDeadSquares[std::size_t(CellIndex(X, Y))];
-  }
+  bool IsDeadSquare(int X, int Y) const;
+  // For each box, in Boxes() order: it can never reach a target, standing on a dead square or
+  // frozen with a box off a target. The searches for hints prune by the same test.
+  std::vector<bool> LostBoxes() const;
+  // Takes back single moves until Moves are left; false when the history does not reach back
+  // that far (what it could take back stays taken back).
+  bool TakeBackTo(int Moves);
 
   IWavePlayer& WavePlayer() override { return *FWavePlayer; }
   void InvalidateRect(const TRect& R) override;
@@ -168,7 +173,7 @@ class TGame final : public IElementHost {
   std::unique_ptr<TTollywinder> FKeeper;
   bool FInputLocked = false;
   bool FReplaying = false;
-  std::vector<bool> FDeadSquares;
+  std::optional<TLevelMap> FLevelMap;  // of the level started last
   TFrameBuffer FFrame;
 };
 

@@ -1,5 +1,7 @@
 #include "play/Play.h"
 
+#include <algorithm>
+
 namespace tw {
 namespace {
 
@@ -100,6 +102,19 @@ std::vector<TPlayStep> TPlay::RedoGesture() {
     if (step->Wins() || !CanRedo() || !FSteps[FAt].JoinsPrevious) break;
   }
   return steps;
+}
+
+std::vector<TPosition> TPlay::PositionsBeforePushes() const {
+  std::vector<TPosition> out;
+  if (!AtRecordingEnd()) return out;
+  TPlay walker = *this;
+  for (std::size_t i = FAt; i-- > 0;) {
+    if (FSteps[i].Move.Kind != TMoveKind::Pushed) continue;
+    walker.GoTo(i);
+    out.push_back(walker.FNow);
+  }
+  std::reverse(out.begin(), out.end());
+  return out;
 }
 
 void TPlay::GoTo(std::size_t At) {

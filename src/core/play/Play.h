@@ -81,6 +81,9 @@ class TPlay {
   std::vector<TPlayStep> UndoGesture();
   std::vector<TPlayStep> RedoGesture();
 
+  // The positions right before each push that undo can go back to, oldest first.
+  std::vector<TPosition> PositionsBeforePushes() const;
+
   bool operator==(const TPlay&) const = default;
 
  private:

@@ -1,0 +1,108 @@
+#include "HintFlow.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+namespace tw {
+
+THintFlow::THintFlow(TParts Parts) : F(std::move(Parts)) {
+  FSlow.setSingleShot(true);
+  FSlow.setInterval(kHintProgressAfterMs);
+  QObject::connect(&FSlow, &QTimer::timeout, &F.Board, [this] {
+    if (!FSearch) return;
+    F.StatusBar.dxHintProgress()->setValue(int(FShare * 100));
+    F.StatusBar.dxHintProgress()->show();
+  });
+}
+
+THintFlow::~THintFlow() = default;
+
+const THint* THintFlow::Shown() const {
+  if (!FHint || FHint->Kind != THintKind::Push) return nullptr;
+  return F.Game.Play().Position() == FFor ? &*FHint : nullptr;
+}
+
+void THintFlow::Request() {
+  if (!F.MayPlay()) return;
+  if (const THint* shown = Shown()) {
+    std::vector<std::uint8_t> keys = shown->Keys;
+    FHint.reset();
+    F.Board.update();
+    Say({});
+    F.PlayKeys(std::move(keys));
+    return;
+  }
+  if (FSearch && F.Game.Play().Position() == FFor) return;  // already looking from here
+  StopSearch();
+  FHint.reset();
+  FFor = F.Game.Play().Position();
+  THintRequest request{FFor, F.Game.Play().PositionsBeforePushes(), FBudget};
+  QObject* context = &F.Board;
+  auto post = [context](std::function<void()> Fn) {
+    QMetaObject::invokeMethod(context, std::move(Fn), Qt::QueuedConnection);
+  };
+  FShare = 0;
+  FSearch = std::make_unique<THintSearch>(
+      std::move(request), post, [this](THint Hint) { Found(std::move(Hint)); },
+      [this](double Share) { Progress(Share); });
+  Say("Looking for a hint...");
+  FSlow.start();
+}
+
+void THintFlow::Found(THint Hint) {
+  StopSearch();
+  if (!(F.Game.Play().Position() == FFor)) return;  // play moved meanwhile
+  if (Hint.Kind == THintKind::Push) ++FUsed;
+  Say(QString::fromStdString(HintText(Hint)));
+  const bool offerTakeBack = Hint.Kind == THintKind::Lost && Hint.TakeBack > 0;
+  const int back = Hint.TakeBack;
+  FHint = std::move(Hint);
+  F.Board.update();
+  if (!offerTakeBack) return;
+  const std::string question = "This position can no longer be won.\r\nTake back " +
+                               std::to_string(back) + (back == 1 ? " move" : " moves") +
+                               " to the last position from which it can?";
+  if (F.Dialogs.MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo, 0) !=
+      TModalResult::mrYes) {
+    return;
+  }
+  if (F.Game.Play().Position() == FFor) F.Game.TakeBackTo(FFor.Moves - back);
+  PositionChanged();
+}
+
+void THintFlow::Progress(double Share) {
+  FShare = Share;
+  if (F.StatusBar.dxHintProgress()->isVisible()) {
+    F.StatusBar.dxHintProgress()->setValue(int(Share * 100));
+  }
+}
+
+void THintFlow::PositionChanged() {
+  if (FSearch) {
+    StopSearch();
+    Say({});
+  }
+  if (FHint) {
+    FHint.reset();
+    Say({});
+    F.Board.update();
+  }
+}
+
+void THintFlow::LevelStarted() {
+  PositionChanged();
+  FUsed = 0;
+}
+
+void THintFlow::Say(const QString& Text) {
+  F.StatusBar.dxHintStatus()->setText(Text);
+  F.StatusBar.dxHintStatus()->setToolTip(Text);
+}
+
+void THintFlow::StopSearch() {
+  FSlow.stop();
+  F.StatusBar.dxHintProgress()->hide();
+  FSearch.reset();  // cancels it; the worker stops within milliseconds
+}
+
+}  // namespace tw
