@@ -203,3 +203,64 @@ TEST_F(Mouse, DraggingABoxOntoItsTargetTakesItThereAndWins) {
 }
 
 }  // namespace
+
+// H shows the next push on the board until play moves; H again plays it as ordinary moves; the
+// victory dialog counts the hints.
+TEST_F(Comforts, AHintIsShownUntilAMoveAndPlayedByAskingAgain) {
+  Folder.Write("map/01.map", "11111111\n13002041\n11111111\n");
+  Key(Qt::Key_F5);
+  THintFlow& hints = TMainWindowProbe::Flow(*W).Hints();
+  QLabel* status = dxStatusBar()->dxHintStatus();
+  Key(Qt::Key_H);
+  QTRY_VERIFY(hints.Shown() != nullptr);
+  EXPECT_EQ(hints.Shown()->Box, (TCellPos{4, 1}));
+  EXPECT_EQ(hints.Shown()->Push, vkRight);
+  EXPECT_EQ(hints.Shown()->Walk.size(), 2u);
+  EXPECT_EQ(status->text().toStdString(), "Hint: push the marked box right (H plays it)");
+  Key(Qt::Key_Right);
+  EXPECT_EQ(hints.Shown(), nullptr);
+  EXPECT_TRUE(status->text().isEmpty());
+
+  dxStatusBar()->dxHint()->click();  // the button does what H does
+  QTRY_VERIFY(hints.Shown() != nullptr);
+  EXPECT_EQ(hints.Shown()->Walk.size(), 1u);
+  Key(Qt::Key_H);
+  QTRY_COMPARE(Pushes(), std::string("pushes: 1"));
+  EXPECT_EQ(Recorded(), "RRR");
+  std::string result;
+  Modal.Answers.push_back([&](QDialog& D) {
+    result = static_cast<T_frmVictory&>(D).lblResult->text().toStdString();
+    static_cast<T_frmVictory&>(D).cxOK->click();
+  });
+  Key(Qt::Key_Right);
+  EXPECT_NE(result.find(", 2 hints"), std::string::npos) << result;
+}
+
+// A move made while the search runs cancels it: nothing is shown for the old position.
+TEST_F(Comforts, AMoveDuringTheSearchCancelsIt) {
+  Folder.Write("map/01.map", "11111111\n13002041\n11111111\n");
+  Key(Qt::Key_F5);
+  THintFlow& hints = TMainWindowProbe::Flow(*W).Hints();
+  Key(Qt::Key_H);
+  Key(Qt::Key_Right);
+  EXPECT_FALSE(hints.Searching());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(hints.Shown(), nullptr);
+  EXPECT_TRUE(dxStatusBar()->dxHintStatus()->text().isEmpty());
+  EXPECT_EQ(Recorded(), "R");
+}
+
+// A lost position says so and offers to take back the moves to the last one that can be won.
+TEST_F(Comforts, ALostPositionOffersToTakeBackToTheLastWinnableOne) {
+  Folder.Write("map/01.map", "1111111\n1000001\n1020301\n1000041\n1111111\n");
+  Key(Qt::Key_F5);
+  Key(Qt::Key_Left);
+  Key(Qt::Key_Left);  // the box against the left wall
+  EXPECT_EQ(Moves(), "moves: 2");
+  Dialogs.Answers.push_back(TModalResult::mrYes);
+  Key(Qt::Key_H);
+  QTRY_COMPARE(Moves(), std::string("moves: 1"));
+  EXPECT_EQ(Pushes(), "pushes: 0");
+  ASSERT_FALSE(Dialogs.Shows.empty());
+  EXPECT_NE(Dialogs.Shows.back().Text.find("Take back 1 move"), std::string::npos);
+}
