@@ -123,8 +123,8 @@ else
   failed=$((failed + 1))
 fi
 
-phase "ThreadSanitizer build: the tests labelled threaded (audio device, sharing worker, service)"
-if TARGET="tw_platform_tests tw_server_tests tollywinder-server" build build/tsan \
+phase "ThreadSanitizer build: the tests labelled threaded (audio device, sharing worker, hints, service)"
+if TARGET="tw_platform_tests tw_solver_tests tw_server_tests tollywinder-server" build build/tsan \
      -DCMAKE_BUILD_TYPE=Debug -DTW_TSAN=ON -DTW_BUILD_UI=OFF -DTW_BUILD_BENCH=OFF; then
   TSAN_OPTIONS=halt_on_error=1 run_ctest build/tsan -L threaded
 else

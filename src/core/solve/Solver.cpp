@@ -23,6 +23,7 @@ class TAssignment {
   int Cost(const std::uint16_t* Boxes, std::size_t N) {
     const std::size_t m = FMap.Targets().size();
     if (N > m) return kNoMatch;
+    if (N > kMatchedBoxes) return Nearest(Boxes, N);
     FU.assign(N + 1, 0);
     FV.assign(m + 1, 0);
     FP.assign(m + 1, 0);
@@ -69,6 +70,22 @@ class TAssignment {
   }
 
  private:
+  // The assignment costs the cube of the boxes: past this many, each box's nearest target,
+  // a weaker bound that keeps a large level's search moving.
+  static constexpr std::size_t kMatchedBoxes = 40;
+
+  int Nearest(const std::uint16_t* Boxes, std::size_t N) const {
+    int sum = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+      int best = kNoMatch;
+      for (std::size_t k = 0; k < FMap.Targets().size(); ++k)
+        best = std::min(best, CostOf(Boxes[i], k));
+      if (best >= kNoMatch) return kNoMatch;
+      sum += best;
+    }
+    return sum;
+  }
+
   int CostOf(std::uint16_t Box, std::size_t Target) const {
     const std::uint16_t d = FMap.PushesTo(Target, Box);
     return d == kFar ? kNoMatch : int(d);
@@ -130,10 +147,11 @@ class TSearch {
         FGoal = e.Id;
         return TEnd::Found;
       }
-      if ((++FExpanded & 255) == 0) {
-        if (FOptions.Stop && FOptions.Stop->load(std::memory_order_relaxed)) return TEnd::Stopped;
-        if (FOptions.Progress && (FExpanded & 16383) == 0) FOptions.Progress(Used());
-      }
+      // Every expansion: on a large level one can take milliseconds, and the window waits for
+      // a cancelled search to end.
+      if (FOptions.Stop && FOptions.Stop->load(std::memory_order_relaxed)) return TEnd::Stopped;
+      ++FExpanded;
+      if (FOptions.Progress && (FExpanded & 16383) == 0) FOptions.Progress(Used());
       if (!Expand(e.Id)) return TEnd::Budget;
     }
     return TEnd::Exhausted;
