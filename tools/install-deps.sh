@@ -11,6 +11,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev libpng-dev fonts-dejavu-core
   libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont libcurl4-openssl-dev
   libboost-dev zlib1g-dev libsqlite3-dev libpq-dev
+  emscripten
 )
 # Building and checking the Debian packages (tools/package.sh, which tools/test.sh runs).
 PACKAGING=(build-essential dpkg-dev debhelper fakeroot lintian desktop-file-utils appstream systemd

@@ -1,5 +1,7 @@
 #include "Metrics.h"
 
+#include "Page.h"
+
 #include <cstdio>
 
 namespace tw::server {
@@ -46,6 +48,7 @@ std::string RouteLabel(const std::string& Method, const std::string& Path) {
   if (p.rfind("/upload/", 0) == 0) return Method + " /upload/{token}";
   if (p.rfind("/api/levels/", 0) == 0) return Method + " /api/levels/{level}/best";
   if (p.rfind("/texture/", 0) == 0) return Method + " /texture/{name}";
+  if (FindWebAsset(p)) return Method + " /{asset}";
   return "other";
 }
 

@@ -4,6 +4,12 @@
 #include <ctime>
 
 namespace tw::server {
+namespace web {
+// The page's scripts and the game's engine, embedded by the build.
+extern const unsigned char kEngineScript[], kViewerScript[], kEngineWasm[];
+extern const std::size_t kEngineScriptSize, kViewerScriptSize, kEngineWasmSize;
+}  // namespace web
+
 namespace {
 
 // Valid UTF-8 passes; any other byte becomes U+FFFD, so that a nick typed in another encoding
@@ -105,11 +111,13 @@ std::string FormatTime(std::int64_t Ms) {
 
 std::string RenderIndexPage(const std::vector<TLevelView>& Levels) {
   std::string html =
-      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<!DOCTYPE html>\n<html lang=\"en\" data-engine=\"" + AssetPath("engine") +
+      "\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
       "<title>Tollywinder: shared paths</title>\n"
-      "<link rel=\"stylesheet\" href=\"/style.css\">\n"
-      "<script src=\"/viewer.js\" defer></script>\n</head>\n<body>\n"
+      "<link rel=\"stylesheet\" href=\"" +
+      AssetPath("style") + "\">\n<script src=\"" + AssetPath("viewer") +
+      "\" defer></script>\n</head>\n<body>\n"
       "<header><h1>Tollywinder</h1><p>The best paths players shared, fewest moves first. "
       "Press Watch to see one played on its level.</p></header>\n<main>\n";
   for (const TLevelView& l : Levels) {
@@ -128,8 +136,11 @@ std::string RenderIndexPage(const std::vector<TLevelView>& Levels) {
     html +=
         "</tbody></table>\n<div class=\"viewer\" hidden><canvas></canvas>"
         "<div class=\"controls\"><button class=\"play\" type=\"button\">Play</button>"
+        "<button class=\"back\" type=\"button\" aria-label=\"One move back\">&#9664;</button>"
         "<button class=\"step\" type=\"button\">Step</button>"
         "<button class=\"restart\" type=\"button\">Restart</button>"
+        "<input class=\"position\" type=\"range\" min=\"0\" max=\"0\" value=\"0\" "
+        "aria-label=\"Position in the path\">"
         "<label>Speed <select class=\"speed\"><option value=\"500\">1&times;</option>"
         "<option value=\"250\">2&times;</option><option value=\"125\" selected>4&times;</option>"
         "<option value=\"40\">12&times;</option></select></label>"
@@ -182,169 +193,59 @@ button, select { font: inherit; padding: 3px 10px; border: 1px solid #8db2e3; bo
 }
 
 const std::string& ViewerScript() {
-  static const std::string kScript = R"js("use strict";
-// The replay viewer: the level drawn with the game's textures, the path played by the rules.
-const CELL = 32, COLS = 33, ROWS = 21;
-const FLOOR = [254, 239, 182], MAGENTA = [255, 0, 255];
-const KEYS = { L: [-1, 0, "wvL"], U: [0, -1, "wvU"], R: [1, 0, "wvR"], D: [0, 1, "wvD"] };
-const textures = {};
-
-function keyed(img) {
-  // Floor colour and magenta are transparent, as in the game.
-  const c = document.createElement("canvas");
-  c.width = img.width; c.height = img.height;
-  const g = c.getContext("2d");
-  g.drawImage(img, 0, 0);
-  const d = g.getImageData(0, 0, c.width, c.height), p = d.data;
-  for (let i = 0; i < p.length; i += 4) {
-    const r = p[i], gr = p[i + 1], b = p[i + 2];
-    if ((r === FLOOR[0] && gr === FLOOR[1] && b === FLOOR[2]) ||
-        (r === MAGENTA[0] && gr === MAGENTA[1] && b === MAGENTA[2])) p[i + 3] = 0;
-  }
-  g.putImageData(d, 0, 0);
-  return c;
-}
-
-function loadTextures() {
-  const names = ["wall", "cross", "box", "wvL", "wvU", "wvR", "wvD"];
-  return Promise.all(names.map(n => new Promise((ok, fail) => {
-    const img = new Image();
-    img.onload = () => { textures[n] = keyed(img); ok(); };
-    img.onerror = () => fail(new Error("texture " + n));
-    img.src = "/texture/" + n + ".bmp";
-  })));
-}
-
-function parseMap(text) {
-  const cells = new Uint8Array(COLS * ROWS), boxes = [];
-  let player = [1, 1];
-  text.split(/\r\n|\r|\n/).slice(0, ROWS).forEach((line, y) => {
-    for (let x = 0; x < Math.min(line.length, COLS); ++x) {
-      const ch = line[x];
-      if (ch === "1") cells[y * COLS + x] = 1;
-      if (ch === "4" || ch === "5") cells[y * COLS + x] = 4;
-      if (ch === "2" || ch === "5") boxes.push([x, y]);
-      if (ch === "3") player = [x, y];
-    }
-  });
-  return { cells, boxes, player, face: "wvD" };
-}
-
-function cell(b, x, y) {
-  return x < 0 || y < 0 || x >= COLS || y >= ROWS ? 1 : b.cells[y * COLS + x];
-}
-function boxAt(b, x, y) {
-  return b.boxes.findIndex(p => p[0] === x && p[1] === y);
-}
-function move(b, key) {
-  const [dx, dy, face] = KEYS[key];
-  const x = b.player[0] + dx, y = b.player[1] + dy;
-  b.face = face;
-  if (cell(b, x, y) === 1) return false;
-  const i = boxAt(b, x, y);
-  if (i >= 0) {
-    if (cell(b, x + dx, y + dy) === 1 || boxAt(b, x + dx, y + dy) >= 0) return false;
-    b.boxes[i] = [x + dx, y + dy];
-  }
-  b.player = [x, y];
-  return true;
-}
-function won(b) {
-  return b.boxes.length > 0 && b.boxes.every(p => cell(b, p[0], p[1]) === 4);
-}
-
-// The part of the grid the level uses, so that a phone shows the level, not the empty floor.
-function bounds(b) {
-  let x0 = COLS, y0 = ROWS, x1 = 0, y1 = 0;
-  for (let y = 0; y < ROWS; ++y)
-    for (let x = 0; x < COLS; ++x)
-      if (b.cells[y * COLS + x]) {
-        x0 = Math.min(x0, x); y0 = Math.min(y0, y); x1 = Math.max(x1, x); y1 = Math.max(y1, y);
-      }
-  return x0 > x1 ? [0, 0, 1, 1] : [x0, y0, x1 - x0 + 1, y1 - y0 + 1];
-}
-
-function draw(canvas, b) {
-  const [x0, y0, w, h] = bounds(b);
-  if (canvas.width !== w * CELL || canvas.height !== h * CELL) {
-    canvas.width = w * CELL; canvas.height = h * CELL;
-  }
-  const g = canvas.getContext("2d");
-  g.setTransform(1, 0, 0, 1, -x0 * CELL, -y0 * CELL);
-  g.fillStyle = "rgb(" + FLOOR.join(",") + ")";
-  g.fillRect(x0 * CELL, y0 * CELL, w * CELL, h * CELL);
-  for (let y = y0; y < y0 + h; ++y)
-    for (let x = x0; x < x0 + w; ++x) {
-      const c = b.cells[y * COLS + x];
-      if (c === 1) g.drawImage(textures.wall, x * CELL, y * CELL);
-      if (c === 4) g.drawImage(textures.cross, x * CELL, y * CELL);
-    }
-  g.drawImage(textures[b.face], b.player[0] * CELL, b.player[1] * CELL);
-  for (const p of b.boxes) g.drawImage(textures.box, p[0] * CELL, p[1] * CELL);
-}
-
-class Viewer {
-  constructor(section) {
-    this.section = section;
-    this.box = section.querySelector(".viewer");
-    this.canvas = this.box.querySelector("canvas");
-    this.status = this.box.querySelector(".status");
-    this.playButton = this.box.querySelector(".play");
-    this.speed = this.box.querySelector(".speed");
-    this.timer = null;
-    this.playButton.addEventListener("click", () => this.timer ? this.pause() : this.play());
-    this.box.querySelector(".step").addEventListener("click", () => { this.pause(); this.step(); });
-    this.box.querySelector(".restart").addEventListener("click", () => this.load(this.path));
-    this.speed.addEventListener("change", () => { if (this.timer) { this.pause(); this.play(); } });
-  }
-  load(path) {
-    this.pause();
-    this.path = path;
-    this.at = 0;
-    this.board = parseMap(this.section.dataset.map);
-    this.box.hidden = false;
-    this.show();
-  }
-  show() {
-    draw(this.canvas, this.board);
-    const done = this.at >= this.path.length;
-    const state = done ? (won(this.board) ? "won" : "ended") : (this.timer ? "playing" : "paused");
-    this.box.dataset.state = state;
-    this.status.textContent = "move " + this.at + " of " + this.path.length +
-        (state === "won" ? ": won!" : "");
-  }
-  step() {
-    if (this.at >= this.path.length) return;
-    move(this.board, this.path[this.at++]);
-    if (this.at >= this.path.length) this.pause();
-    this.show();
-  }
-  play() {
-    if (this.at >= this.path.length) this.load(this.path);
-    this.timer = setInterval(() => this.step(), Number(this.speed.value));
-    this.playButton.textContent = "Pause";
-    this.show();
-  }
-  pause() {
-    if (this.timer) clearInterval(this.timer);
-    this.timer = null;
-    this.playButton.textContent = "Play";
-  }
-}
-
-document.addEventListener("DOMContentLoaded", () => {
-  const ready = loadTextures();
-  for (const section of document.querySelectorAll("section.level")) {
-    if (!section.querySelector(".viewer")) continue;
-    const viewer = new Viewer(section);
-    for (const row of section.querySelectorAll("tr[data-path]")) {
-      row.querySelector(".watch").addEventListener("click", () =>
-        ready.then(() => { viewer.load(row.dataset.path); viewer.play(); }));
-    }
-  }
-});
-)js";
+  static const std::string kScript =
+      std::string(reinterpret_cast<const char*>(web::kEngineScript), web::kEngineScriptSize) +
+      std::string(reinterpret_cast<const char*>(web::kViewerScript), web::kViewerScriptSize);
   return kScript;
+}
+
+const std::string& EngineWasm() {
+  static const std::string kWasm(reinterpret_cast<const char*>(web::kEngineWasm),
+                                 web::kEngineWasmSize);
+  return kWasm;
+}
+
+const std::vector<TWebAsset>& WebAssets() {
+  static const std::vector<TWebAsset> kAssets = [] {
+    std::vector<TWebAsset> assets;
+    auto add = [&](const char* Stem, const char* Ext, const char* Type, const std::string& Body) {
+      std::string path = "/";
+      path.append(Stem).append("-").append(ContentHash(Body)).append(Ext);
+      assets.push_back({std::move(path), Type, &Body});
+    };
+    add("viewer", ".js", "text/javascript; charset=utf-8", ViewerScript());
+    add("style", ".css", "text/css; charset=utf-8", PageStyle());
+    if (!EngineWasm().empty()) add("engine", ".wasm", "application/wasm", EngineWasm());
+    return assets;
+  }();
+  return kAssets;
+}
+
+const TWebAsset* FindWebAsset(std::string_view Path) {
+  for (const TWebAsset& a : WebAssets()) {
+    if (a.Path == Path) return &a;
+  }
+  return nullptr;
+}
+
+std::string AssetPath(std::string_view Stem) {
+  for (const TWebAsset& a : WebAssets()) {
+    if (a.Path.compare(1, Stem.size(), Stem) == 0 && a.Path[Stem.size() + 1] == '-') return a.Path;
+  }
+  std::string missing = "/";
+  missing.append(Stem).append("-missing");
+  return missing;
+}
+
+std::string ContentHash(std::string_view Bytes) {
+  std::uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
+  for (const unsigned char c : Bytes) {
+    h ^= c;
+    h *= 0x100000001b3ull;
+  }
+  char out[17];
+  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+  return out;
 }
 
 }  // namespace tw::server

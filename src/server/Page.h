@@ -32,5 +32,21 @@ std::string RenderBestJson(int Level, const std::vector<TResult>& Best);
 
 const std::string& ViewerScript();
 const std::string& PageStyle();
+// The game's rules compiled to WebAssembly; empty when the build had no Emscripten.
+const std::string& EngineWasm();
+
+// What the page loads, under names that change with their content, so that they can be
+// cached for good.
+struct TWebAsset {
+  std::string Path;  // "/viewer-0123456789abcdef.js"
+  std::string Type;
+  const std::string* Body;
+};
+const std::vector<TWebAsset>& WebAssets();
+const TWebAsset* FindWebAsset(std::string_view Path);
+// The current name of an asset by its stem ("viewer", "style", "engine").
+std::string AssetPath(std::string_view Stem);
+// 16 hex digits of a 64-bit FNV-1a hash.
+std::string ContentHash(std::string_view Bytes);
 
 }  // namespace tw::server

@@ -120,8 +120,16 @@ TResponse Page(const TRouteDeps& Deps) {
     levels.push_back(
         {level, Deps.Content.Maps[std::size_t(level)], Deps.Store.Best(level, kPageResults)});
   }
-  return {
-      200, "text/html; charset=utf-8", RenderIndexPage(levels), {{"Cache-Control", "no-cache"}}};
+  // Everything the page uses comes from here; the engine is compiled, not evaluated.
+  return {200,
+          "text/html; charset=utf-8",
+          RenderIndexPage(levels),
+          {{"Cache-Control", "no-cache"},
+           {"Content-Security-Policy",
+            "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; "
+            "img-src 'self'; connect-src 'self'; base-uri 'none'; form-action 'self'; "
+            "frame-ancestors 'none'"},
+           {"X-Content-Type-Options", "nosniff"}}};
 }
 
 TResponse Best(const TRequest& Req, const std::string& LevelText, const TRouteDeps& Deps) {
@@ -165,6 +173,11 @@ TResponse Texture(const std::string& Name, const TRouteDeps& Deps) {
 TResponse Script() {
   return {
       200, "text/javascript; charset=utf-8", ViewerScript(), {{"Cache-Control", "max-age=3600"}}};
+}
+
+TResponse Asset(const TWebAsset& A) {
+  // The name changes with the content: a copy never goes stale.
+  return {200, A.Type, *A.Body, {{"Cache-Control", "public, max-age=31536000, immutable"}}};
 }
 
 TResponse Style() {

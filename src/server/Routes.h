@@ -62,6 +62,9 @@ TResponse Ready(const TRouteDeps& Deps);
 // GET /texture/NAME.bmp, /viewer.js, /style.css.
 TResponse Texture(const std::string& Name, const TRouteDeps& Deps);
 TResponse Script();
+struct TWebAsset;
+// GET of a page asset under its hashed name.
+TResponse Asset(const TWebAsset& A);
 TResponse Style();
 
 }  // namespace tw::server

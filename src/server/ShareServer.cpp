@@ -169,6 +169,8 @@ TRouted RouteRequest(const std::string& Method, const std::string& Target, const
     } else if (const auto name = after("/texture/", ".bmp");
                get && name && AllOf(*name, 1, 64, IsWord)) {
       r.Response = Texture(std::string(*name), Deps);
+    } else if (const TWebAsset* asset = get ? FindWebAsset(path) : nullptr) {
+      r.Response = Asset(*asset);
     } else if (get && path == "/viewer.js") {
       r.Response = Script();
     } else if (get && path == "/style.css") {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "GameFixture.h"
 #include "board/MapText.h"
@@ -18,15 +21,15 @@ constexpr std::uint16_t L = vkLeft, U = vkUp, R = vkRight, D = vkDown, C = vkC;
 // The rules on the pure board: Count and Recorded are what normal play would count and record
 // (every key that moved).
 struct KeyCase {
-  const char* Name;
-  const char* Map;
+  std::string Name;
+  std::string Map;
   std::vector<std::uint16_t> Keys;
   // Expected after the last key:
   bool Moved, Won;
   int Count;             // moves
-  const char* Recorded;  // the moves as key letters: L U R D C
+  std::string Recorded;  // the moves as key letters: L U R D C
   int PlayerX, PlayerY;
-  const char* Row;  // the cell codes of the player's row, as digits
+  std::string Row;  // the cell codes of the player's row, as digits
 };
 
 std::string Letters(const std::vector<std::uint8_t>& Bytes) {
@@ -67,77 +70,37 @@ TEST_P(Rules, KeyTable) {
 }
 
 // Row 1 of each map is the player's row; everything is enclosed except where a case says not.
-INSTANTIATE_TEST_SUITE_P(
-    Moves, Rules,
-    ::testing::Values(
-        KeyCase{"wall_ahead", "111\n131\n111", {R}, false, false, 0, "", 1, 1, "10100000"},
-        KeyCase{"step_onto_target", "1111\n1341\n1111", {R}, true, false, 1, "R", 2, 1, "10410000"},
-        KeyCase{"push_onto_last_target_wins",
-                "11111\n13241\n11111",
-                {R},
-                true,
-                true,
-                1,
-                "R",
-                2,
-                1,
-                "10051000"},
-        KeyCase{"push_off_a_target",
-                "111111\n135001\n111111",
-                {R},
-                true,
-                false,
-                1,
-                "R",
-                2,
-                1,
-                "10420100"},
-        KeyCase{"blocked_by_wall", "1111\n1321\n1111", {R}, false, false, 0, "", 1, 1, "10210000"},
-        KeyCase{
-            "blocked_by_box", "111111\n132241\n111111", {R}, false, false, 0, "", 1, 1, "10224100"},
-        KeyCase{"blocked_push_wins_when_all_boxes_are_home",
-                "11111\n13551\n11111",
-                {R},
-                false,
-                true,
-                0,
-                "",
-                1,
-                1,
-                "10551000"},
-        KeyCase{"push_with_a_box_still_off_target",
-                "1111111\n1324021\n1111111",
-                {R},
-                true,
-                false,
-                1,
-                "R",
-                2,
-                1,
-                "10050210"},
-        KeyCase{"c_completes_at_once", "111\n131\n111", {C}, true, true, 1, "C", 1, 1, "10100000"},
-        KeyCase{"other_keys_do_nothing",
-                "1111\n1301\n1111",
-                {32, 13, 65, 0, 116},
-                false,
-                false,
-                0,
-                "",
-                1,
-                1,
-                "10010000"},
-        KeyCase{"a_walk_and_back",
-                "11111\n13001\n11111",
-                {R, R, L, U, L},
-                true,
-                false,
-                4,
-                "RRLL",
-                1,
-                1,
-                "10001000"},
-        KeyCase{"grid_edge_counts_as_wall", "3", {L, U}, false, false, 0, "", 0, 0, "00000000"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+// The cases live in a file that the browser engine's test reads too.
+std::vector<KeyCase> ReadRuleTable() {
+  std::ifstream in(TW_SOURCE_DIR "/tests/data/rules.txt");
+  std::vector<KeyCase> cases;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> f;
+    std::stringstream fields(line);
+    for (std::string s; std::getline(fields, s, '\t');) f.push_back(s);
+    if (f.size() != 10) throw std::runtime_error("rules.txt: a line without 10 fields: " + line);
+    KeyCase k;
+    k.Name = f[0];
+    k.Map = f[1];
+    std::replace(k.Map.begin(), k.Map.end(), '|', '\n');
+    std::stringstream keys(f[2]);
+    for (int key; keys >> key;) k.Keys.push_back(std::uint16_t(key));
+    k.Moved = f[3] == "1";
+    k.Won = f[4] == "1";
+    k.Count = std::stoi(f[5]);
+    k.Recorded = f[6];
+    k.PlayerX = std::stoi(f[7]);
+    k.PlayerY = std::stoi(f[8]);
+    k.Row = f[9];
+    cases.push_back(std::move(k));
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, Rules, ::testing::ValuesIn(ReadRuleTable()),
+                         [](const auto& info) { return info.param.Name; });
 
 // --- The game: figures, sounds, counting and recording around the board's rule.
 

@@ -81,7 +81,17 @@ try {
   await viewer.locator(".play").click();
   await page.waitForSelector("#level-2 .viewer[data-state='won']", { timeout: 30000 });
   const status = await viewer.locator(".status").textContent();
-  if (status !== `move ${moves2} of ${moves2}: won!`) fail("unexpected status " + status);
+  if (!/^move (\d+) of \1 · moves \1, pushes \d+: won!$/.test(status) || !status.startsWith(`move ${moves2} `))
+    fail("unexpected status " + status);
+  // One step back, then the slider to the start and to the end: the engine's counters follow.
+  await viewer.locator(".back").click();
+  const back = await viewer.locator(".status").textContent();
+  if (!back.startsWith(`move ${moves2 - 1} of ${moves2} · moves ${moves2 - 1},`)) fail("step back: " + back);
+  await viewer.locator(".position").fill("0");
+  if (!(await viewer.locator(".status").textContent()).startsWith(`move 0 of ${moves2} · moves 0, pushes 0`))
+    fail("the slider did not go back to the start");
+  await viewer.locator(".position").fill(String(moves2));
+  await page.waitForSelector("#level-2 .viewer[data-state='won']");
   // The board is drawn with the game's textures: not the floor colour everywhere.
   const coloured = await viewer.locator("canvas").evaluate(c => {
     const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
@@ -90,9 +100,46 @@ try {
     return n;
   });
   if (coloured < 1000) fail("the board is not drawn");
-  if (errors.length) fail("script errors: " + errors.join("; "));
   await level.screenshot({ path: screenshot });
-  console.log(`replayed level 2 to its win in ${moves2} moves; screenshot ${screenshot}`);
+
+  // Every committed solution, shared and replayed on the page's engine: won at its last move,
+  // every box on a target of the map (read from the map's digits, not from any rule).
+  for (let n = 3; n <= 21; ++n) await share(base, n, "All");
+  await page.goto(base + "/");
+  for (let n = 1; n <= 21; ++n) {
+    const section = page.locator(`#level-${n}`);
+    const row = section.locator("tbody tr").filter({ hasText: n <= 2 ? (n === 1 ? "Bob" : "Ann") : "All" });
+    await row.first().locator(".watch").click();
+    const v = section.locator(".viewer");
+    await v.locator(".play").click();  // pause
+    const total = Number((await v.locator(".position").getAttribute("max")));
+    await v.locator(".position").fill(String(total));
+    await page.waitForSelector(`#level-${n} .viewer[data-state='won']`, { timeout: 10000 });
+    const map = (await section.getAttribute("data-map")).split(/\r\n|\r|\n/);
+    const boxes = (await v.getAttribute("data-boxes")).split(" ").map(p => p.split(",").map(Number));
+    for (const [x, y] of boxes) {
+      const ch = (map[y] || "")[x];
+      if (ch !== "4" && ch !== "5") fail(`level ${n}: a box ends on ${x},${y}, not a target`);
+    }
+  }
+
+  // What the page loads is named by its content and cached for good; the page itself keeps a
+  // strict policy: nothing inline, nothing from elsewhere.
+  const reply = await fetch(base + "/");
+  const csp = reply.headers.get("content-security-policy") || "";
+  if (!csp.includes("default-src 'none'") || csp.includes("unsafe-inline")) fail("policy: " + csp);
+  const html = await reply.text();
+  const assets = [...html.matchAll(/(?:src|href|data-engine)="(\/[a-z]+-[0-9a-f]{16}\.(?:js|css|wasm))"/g)]
+      .map(m => m[1]);
+  if (assets.length !== 3) fail("expected three hashed assets, found " + assets.join(" "));
+  for (const a of assets) {
+    const r = await fetch(base + a);
+    if (r.status !== 200 || !(r.headers.get("cache-control") || "").includes("immutable"))
+      fail(`${a}: ${r.status} ${r.headers.get("cache-control")}`);
+  }
+  if (/<script>|\son[a-z]+=/.test(html)) fail("inline script in the page");
+  if (errors.length) fail("script errors: " + errors.join("; "));
+  console.log(`replayed level 2 step by step and all 21 solutions to their wins; screenshot ${screenshot}`);
 } catch (e) {
   console.error("web test failed: " + e.message);
   process.exitCode = 1;

@@ -1,0 +1,21 @@
+# Writes a C++ source holding files as byte arrays, for the service to serve from memory.
+#   cmake -DOUT=FILE.cpp -DNAMES="kA|kB" -DFILES="a|b" -P Embed.cmake
+# A file that does not exist becomes an empty array.
+set(text "// Made by the build from the files named below; do not edit.\n#include <cstddef>\n\nnamespace tw::server::web {\n")
+string(REPLACE "|" ";" NAMES "${NAMES}")
+string(REPLACE "|" ";" FILES "${FILES}")
+foreach(name file IN ZIP_LISTS NAMES FILES)
+  set(hex "")
+  if(EXISTS "${file}")
+    file(READ "${file}" hex HEX)
+  endif()
+  string(LENGTH "${hex}" digits)
+  math(EXPR size "${digits} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  get_filename_component(base "${file}" NAME)
+  string(APPEND text "// ${base}\nextern const unsigned char ${name}[] = {${bytes}0};\nextern const std::size_t ${name}Size = ${size};\n")
+endforeach()
+string(APPEND text "}  // namespace tw::server::web\n")
+file(WRITE "${OUT}.tmp" "${text}")
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.tmp")

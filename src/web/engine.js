@@ -1,0 +1,73 @@
+"use strict";
+// The game's rules in the page: the core compiled to WebAssembly. A level in play lives in the
+// engine; the page hands it keys and reads back what stands where. No rule is written here.
+const TW_KEYS = { L: 37, U: 38, R: 39, D: 40 };
+
+class TwLevel {
+  constructor(exports, id) {
+    this.x = exports;
+    this.id = id;
+  }
+  // One key as the game plays it; what it did.
+  key(code) {
+    const r = this.x.tw_key(this.id, code);
+    return { moved: (r & 1) !== 0, pushed: (r & 2) !== 0, won: (r & 4) !== 0 };
+  }
+  undo() { return this.x.tw_undo(this.id) !== 0; }
+  redo() {
+    const r = this.x.tw_redo(this.id);
+    return { moved: (r & 1) !== 0, won: (r & 4) !== 0 };
+  }
+  moves() { return this.x.tw_moves(this.id); }
+  pushes() { return this.x.tw_pushes(this.id); }
+  recorded() {
+    const n = this.x.tw_recorded(this.id), out = new Uint8Array(n);
+    for (let i = 0; i < n; ++i) out[i] = this.x.tw_recorded_key(this.id, i);
+    return out;
+  }
+  cell(x, y) { return this.x.tw_cell(this.id, x, y); }
+  player() {
+    const p = this.x.tw_player(this.id);
+    return p < 0 ? null : [p % 64, Math.floor(p / 64)];
+  }
+  boxes() {
+    const n = this.x.tw_box_count(this.id), out = [];
+    for (let i = 0; i < n; ++i) {
+      const p = this.x.tw_box(this.id, i);
+      out.push([p % 64, Math.floor(p / 64)]);
+    }
+    return out;
+  }
+  // Bit i: box i can never reach a target.
+  lost() { return this.x.tw_lost_boxes(this.id); }
+  close() { this.x.tw_close(this.id); }
+}
+
+class TwEngine {
+  // Bytes: the engine's WebAssembly module (an ArrayBuffer or a typed array).
+  static async load(bytes) {
+    const imports = {
+      env: { emscripten_notify_memory_growth() {} },
+      wasi_snapshot_preview1: {
+        proc_exit(code) { throw new Error("the game's engine stopped (" + code + ")"); },
+      },
+    };
+    const { instance } = await WebAssembly.instantiate(bytes, imports);
+    instance.exports._initialize();
+    return new TwEngine(instance.exports);
+  }
+  constructor(exports) { this.x = exports; }
+  // A level in play from its map text.
+  open(mapText) {
+    const bytes = new TextEncoder().encode(mapText);
+    const at = this.x.tw_alloc(Math.max(bytes.length, 1));
+    if (!at) throw new Error("the map is too large");
+    new Uint8Array(this.x.memory.buffer, at, bytes.length).set(bytes);
+    const id = this.x.tw_open(at, bytes.length);
+    this.x.tw_free(at);
+    if (!id) throw new Error("too many levels open");
+    return new TwLevel(this.x, id);
+  }
+}
+
+if (typeof module === "object" && module.exports) module.exports = { TwEngine, TW_KEYS };
