@@ -6,8 +6,8 @@
 namespace tw::server {
 namespace web {
 // The page's scripts and the game's engine, embedded by the build.
-extern const unsigned char kEngineScript[], kViewerScript[], kEngineWasm[];
-extern const std::size_t kEngineScriptSize, kViewerScriptSize, kEngineWasmSize;
+extern const unsigned char kEngineScript[], kViewerScript[], kPlayScript[], kEngineWasm[];
+extern const std::size_t kEngineScriptSize, kViewerScriptSize, kPlayScriptSize, kEngineWasmSize;
 }  // namespace web
 
 namespace {
@@ -109,6 +109,31 @@ std::string FormatTime(std::int64_t Ms) {
   return FormatUtc(Ms, "%Y-%m-%d %H:%M UTC");
 }
 
+// The board to play on: its script fills the level list and draws the level.
+std::string PlaySection() {
+  return "<section id=\"play\" aria-labelledby=\"play-title\">\n"
+         "<h2 id=\"play-title\">Play in your browser</h2>\n"
+         "<p class=\"help\">Click the board, then play with the arrow keys; Backspace or Ctrl+Z "
+         "takes a move back, Ctrl+Y makes it again, Esc starts the level again. Or tap a square "
+         "to walk there and a box beside the keeper to push it.</p>\n"
+         "<div class=\"bar\"><label>Level <select class=\"level-choice\"></select></label>"
+         "<button class=\"undo\" type=\"button\">Undo</button>"
+         "<button class=\"redo\" type=\"button\">Redo</button>"
+         "<button class=\"restart\" type=\"button\">Restart</button>"
+         "<button class=\"say\" type=\"button\">Describe the board</button>"
+         "<span class=\"counters\" aria-live=\"polite\">Loading the game&hellip;</span></div>\n"
+         "<form class=\"code\" hidden><label><span>Code</span> <input class=\"code-input\" "
+         "autocomplete=\"off\" maxlength=\"32\"></label> <button type=\"submit\">Open the "
+         "level</button></form>\n"
+         "<canvas class=\"board\" tabindex=\"0\" role=\"img\" aria-label=\"The board\"></canvas>\n"
+         "<p class=\"message\" role=\"status\"></p><p class=\"spoken\" aria-live=\"polite\"></p>\n"
+         "<div class=\"won\" hidden><p class=\"won-text\" role=\"status\"></p>\n"
+         "<form class=\"share-form\"><label>Nick <input name=\"nick\" maxlength=\"30\" "
+         "required></label> <label>E-mail (never shown) <input name=\"email\" type=\"email\" "
+         "maxlength=\"100\"></label> <button type=\"submit\">Share my path</button></form>\n"
+         "<p class=\"share-result\" role=\"status\"></p></div>\n</section>\n";
+}
+
 std::string RenderIndexPage(const std::vector<TLevelView>& Levels) {
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\" data-engine=\"" + AssetPath("engine") +
@@ -119,7 +144,8 @@ std::string RenderIndexPage(const std::vector<TLevelView>& Levels) {
       AssetPath("style") + "\">\n<script src=\"" + AssetPath("viewer") +
       "\" defer></script>\n</head>\n<body>\n"
       "<header><h1>Tollywinder</h1><p>The best paths players shared, fewest moves first. "
-      "Press Watch to see one played on its level.</p></header>\n<main>\n";
+      "Press Watch to see one played on its level.</p></header>\n<main>\n" +
+      PlaySection();
   for (const TLevelView& l : Levels) {
     const std::string id = std::to_string(l.Level);
     html += "<section class=\"level\" id=\"level-" + id + "\" data-level=\"" + id +
@@ -187,6 +213,20 @@ button, select { font: inherit; padding: 3px 10px; border: 1px solid #8db2e3; bo
                  border: 1px solid #8db2e3; background: #feefb6; }
 .controls { display: flex; flex-wrap: wrap; gap: 6px; align-items: center; margin-top: 6px; }
 .status { font-weight: bold; }
+#play { background: #fff; border: 1px solid #8db2e3; border-radius: 6px; margin: 12px 0;
+        padding: 4px 12px 10px; }
+#play h2 { font-size: 18px; margin: 6px 0; }
+#play .help { margin: 2px 0 6px; }
+.bar { display: flex; flex-wrap: wrap; gap: 6px; align-items: center; }
+.counters { font-weight: bold; margin-left: 6px; }
+.board { display: block; max-width: 100%; height: auto; image-rendering: pixelated; margin-top: 8px;
+         border: 1px solid #8db2e3; background: #feefb6; touch-action: manipulation; }
+.board:focus { outline: 3px solid #15346e; outline-offset: 2px; }
+input { font: inherit; padding: 2px 6px; border: 1px solid #5a7fb8; border-radius: 4px; }
+.won { margin-top: 8px; padding: 6px 10px; background: #e3f3e3; border: 1px solid #3d7a3d;
+       border-radius: 4px; color: #173d17; }
+.share-form { display: flex; flex-wrap: wrap; gap: 8px; align-items: center; }
+button:focus-visible, select:focus-visible, input:focus-visible { outline: 3px solid #15346e; }
 @media (max-width: 560px) { td.when, th:nth-child(5) { display: none; } }
 )css";
   return kStyle;
@@ -195,7 +235,8 @@ button, select { font: inherit; padding: 3px 10px; border: 1px solid #8db2e3; bo
 const std::string& ViewerScript() {
   static const std::string kScript =
       std::string(reinterpret_cast<const char*>(web::kEngineScript), web::kEngineScriptSize) +
-      std::string(reinterpret_cast<const char*>(web::kViewerScript), web::kViewerScriptSize);
+      std::string(reinterpret_cast<const char*>(web::kViewerScript), web::kViewerScriptSize) +
+      std::string(reinterpret_cast<const char*>(web::kPlayScript), web::kPlayScriptSize);
   return kScript;
 }
 

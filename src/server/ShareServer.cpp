@@ -175,6 +175,9 @@ TRouted RouteRequest(const std::string& Method, const std::string& Target, const
       r.Response = Script();
     } else if (get && path == "/style.css") {
       r.Response = Style();
+    } else if (get && path == "/favicon.ico") {
+      // Browsers ask for it on every page; there is none, and "none" may be cached.
+      r.Response = {204, "text/plain", "", {{"Cache-Control", "max-age=86400"}}};
     } else if (get && path == "/health") {
       r.Response = Health();
     } else if (get && path == "/health/ready") {
@@ -571,6 +574,7 @@ class TSession : public std::enable_shared_from_this<TSession> {
     for (const auto& [name, value] : Response.Headers) res->set(name, value);
     res->body() = std::move(Response.Body);
     res->prepare_payload();
+    if (Response.Status == 204) res->erase(http::field::content_length);  // none is allowed
     if (Head) res->body().clear();  // the length of what GET would send, and no body
     res->keep_alive(Keep);
     FStream.expires_after(std::chrono::seconds(kWriteSeconds));

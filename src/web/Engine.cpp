@@ -2,13 +2,19 @@
 // small C interface, compiled to WebAssembly. The page keeps no rule of its own: it hands each
 // key to the play here and draws what it reads back.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "board/MapText.h"
+#include "board/Paths.h"
+#include "flow/LevelProgress.h"
 #include "play/Play.h"
+#include "sharing/PathProtocol.h"
 #include "solve/LevelMap.h"
 
 namespace {
@@ -32,6 +38,16 @@ TGame* Find(int Id) {
 // Cells as one number for the page: x + 64 * y.
 int Packed(tw::TCellPos P) {
   return P.X + 64 * P.Y;
+}
+
+const tw::TLevelProgress& Codes() {
+  static const tw::TLevelProgress progress;
+  return progress;
+}
+
+std::vector<std::uint8_t>& WalkKeys() {
+  static std::vector<std::uint8_t> keys;
+  return keys;
 }
 
 constexpr int kMaxMapBytes = 1 << 16;
@@ -126,4 +142,77 @@ TW_EXPORT int tw_lost_boxes(int Id) {
   int bits = 0;
   for (std::size_t i = 0; i < lost.size() && i < 31; ++i) bits |= lost[i] ? 1 << i : 0;
   return bits;
+}
+
+// The shortest walk to a free cell, as the game's mouse finds it: how many keys (then read
+// them one by one), or -1 when there is no way.
+TW_EXPORT int tw_walk(int Id, int X, int Y) {
+  const TGame* g = Find(Id);
+  WalkKeys().clear();
+  if (!g) return -1;
+  const auto keys = tw::WalkPath(g->Play.Board(), {X, Y});
+  if (!keys) return -1;
+  WalkKeys() = *keys;
+  return int(keys->size());
+}
+TW_EXPORT int tw_walk_key(int Index) {
+  return Index >= 0 && std::size_t(Index) < WalkKeys().size() ? WalkKeys()[std::size_t(Index)] : 0;
+}
+
+// The code that opens a level, written into Out (at most Room bytes); its length.
+TW_EXPORT int tw_code(int Level, char* Out, int Room) {
+  const std::string& code = Codes().Code(Level);
+  if (!Out || Room < int(code.size())) return 0;
+  std::memcpy(Out, code.data(), code.size());
+  return int(code.size());
+}
+// Whether Text is the code of Level, exactly.
+TW_EXPORT int tw_try_code(int Level, const char* Text, int Bytes) {
+  if (!Text || Bytes < 0 || Bytes > 64) return 0;
+  tw::TLevelProgress progress;
+  return progress.TryCode(Level, std::string_view(Text, std::size_t(Bytes))) ? 1 : 0;
+}
+
+// The two requests of a share, as the game makes them. The form's body, and the verdict read
+// back: 1 accepted, 0 not; the status and the upload address are kept to be read.
+namespace {
+std::string& Text() {
+  static std::string text;
+  return text;
+}
+tw::TVerdict& LastVerdict() {
+  static tw::TVerdict verdict;
+  return verdict;
+}
+}  // namespace
+
+// Writes the share form's body for the page to read with tw_text.
+TW_EXPORT int tw_share_form(int Level, int Moves, const char* Nick, int NickBytes,
+                            const char* Email, int EmailBytes) {
+  if (!Nick || !Email || NickBytes < 0 || EmailBytes < 0 || NickBytes > 4096 || EmailBytes > 4096 ||
+      Level < 1 || Level > 999 || Moves < 0 || Moves > 999999) {
+    return 0;
+  }
+  char level[4], moves[7];
+  std::snprintf(level, sizeof level, "%03d", Level);
+  std::snprintf(moves, sizeof moves, "%06d", Moves);
+  Text() = tw::VerdictRequestBody(level, moves, std::string_view(Nick, std::size_t(NickBytes)),
+                                  std::string_view(Email, std::size_t(EmailBytes)));
+  return int(Text().size());
+}
+TW_EXPORT int tw_verdict(const char* Reply, int Bytes) {
+  if (!Reply || Bytes < 0) return 0;
+  LastVerdict() = tw::EvaluateVerdict(std::string_view(Reply, std::size_t(Bytes)));
+  return LastVerdict().Accepted ? 1 : 0;
+}
+// What tw_verdict read: 0 the status, 1 the upload address; copied for tw_text.
+TW_EXPORT int tw_verdict_field(int Field) {
+  Text() = Field == 0 ? LastVerdict().Status : LastVerdict().UploadUrl;
+  return int(Text().size());
+}
+// The text the last call left, a byte at a time.
+TW_EXPORT int tw_text_byte(int Index) {
+  return Index >= 0 && std::size_t(Index) < Text().size()
+             ? static_cast<unsigned char>(Text()[std::size_t(Index)])
+             : 0;
 }

@@ -40,6 +40,12 @@ class TwLevel {
   }
   // Bit i: box i can never reach a target.
   lost() { return this.x.tw_lost_boxes(this.id); }
+  // The keys of the shortest walk to a free cell, or null.
+  walkTo(x, y) {
+    const n = this.x.tw_walk(this.id, x, y);
+    if (n < 0) return null;
+    return Array.from({ length: n }, (_, i) => this.x.tw_walk_key(i));
+  }
   close() { this.x.tw_close(this.id); }
 }
 
@@ -57,6 +63,51 @@ class TwEngine {
     return new TwEngine(instance.exports);
   }
   constructor(exports) { this.x = exports; }
+  // The code that opens a level ("" for level 1).
+  code(level) {
+    const at = this.x.tw_alloc(64);
+    const n = this.x.tw_code(level, at, 64);
+    const text = new TextDecoder().decode(new Uint8Array(this.x.memory.buffer, at, n).slice());
+    this.x.tw_free(at);
+    return text;
+  }
+  // Text to bytes in the engine's memory for one call.
+  withText(text, call) {
+    const bytes = new TextEncoder().encode(text);
+    const at = this.x.tw_alloc(Math.max(bytes.length, 1));
+    if (!at) throw new Error("the text is too long");
+    new Uint8Array(this.x.memory.buffer, at, bytes.length).set(bytes);
+    try { return call(at, bytes.length); } finally { this.x.tw_free(at); }
+  }
+  lastText(n) {
+    const out = new Uint8Array(n);
+    for (let i = 0; i < n; ++i) out[i] = this.x.tw_text_byte(i);
+    return new TextDecoder().decode(out);
+  }
+  // The share's first request body, as the game writes it.
+  shareForm(level, moves, nick, email) {
+    const n = this.withText(nick, (np, nn) =>
+      this.withText(email, (ep, en) => this.x.tw_share_form(level, moves, np, nn, ep, en)));
+    if (!n) throw new Error("the nick or the e-mail address is too long");
+    return this.lastText(n);
+  }
+  // The service's verdict as the game reads it.
+  verdict(reply) {
+    const accepted = this.withText(reply.slice(0, 65536), (p, n) => this.x.tw_verdict(p, n)) !== 0;
+    const status = this.lastText(this.x.tw_verdict_field(0));
+    const upload = this.lastText(this.x.tw_verdict_field(1));
+    return { accepted, status, upload };
+  }
+  // Whether a typed code opens the level.
+  tryCode(level, typed) {
+    const bytes = new TextEncoder().encode(typed);
+    if (bytes.length > 64) return false;
+    const at = this.x.tw_alloc(Math.max(bytes.length, 1));
+    new Uint8Array(this.x.memory.buffer, at, bytes.length).set(bytes);
+    const ok = this.x.tw_try_code(level, at, bytes.length) !== 0;
+    this.x.tw_free(at);
+    return ok;
+  }
   // A level in play from its map text.
   open(mapText) {
     const bytes = new TextEncoder().encode(mapText);

@@ -170,21 +170,29 @@ class Viewer {
   }
 }
 
+// The textures and the engine, fetched once for the viewers and the board.
+let pageReady = null;
+function loadPage() {
+  if (!pageReady) {
+    const engineUrl = document.documentElement.dataset.engine;
+    pageReady = Promise.all([
+      loadTextures(),
+      fetch(engineUrl).then(r => {
+        if (!r.ok) throw new Error("the game's engine is not served here");
+        return r.arrayBuffer();
+      }).then(bytes => TwEngine.load(bytes)),
+    ]).then(([, engine]) => engine);
+  }
+  return pageReady;
+}
+
 document.addEventListener("DOMContentLoaded", () => {
-  const engineUrl = document.documentElement.dataset.engine;
-  const ready = Promise.all([
-    loadTextures(),
-    fetch(engineUrl).then(r => {
-      if (!r.ok) throw new Error("the game's engine is not served here");
-      return r.arrayBuffer();
-    }).then(bytes => TwEngine.load(bytes)),
-  ]).then(([, engine]) => engine);
   for (const section of document.querySelectorAll("section.level")) {
     if (!section.querySelector(".viewer")) continue;
     let viewer = null;
     for (const row of section.querySelectorAll("tr[data-path]")) {
       row.querySelector(".watch").addEventListener("click", () =>
-        ready.then(engine => {
+        loadPage().then(engine => {
           viewer = viewer || new Viewer(section, engine);
           viewer.load(row.dataset.path);
           viewer.play();

@@ -1,0 +1,257 @@
+// Playing in the browser: the 21 levels on the game's engine, by keys, mouse or touch. A won
+// level unlocks the next, with its code as the game shows it, and can be shared through the
+// service's judge with the same two requests the game makes.
+const PROGRESS_KEY = "tollywinder.unlocked";
+const WALK_MS = 60;
+const STEPS = { 37: [-1, 0], 38: [0, -1], 39: [1, 0], 40: [0, 1] };
+
+class Board {
+  constructor(root, engine) {
+    this.root = root;
+    this.engine = engine;
+    const q = s => root.querySelector(s);
+    this.canvas = q(".board");
+    this.counters = q(".counters");
+    this.choice = q(".level-choice");
+    this.codeBox = q(".code");
+    this.codeInput = q(".code-input");
+    this.message = q(".message");
+    this.wonBox = q(".won");
+    this.shareForm = q(".share-form");
+    this.shareResult = q(".share-result");
+    this.spoken = q(".spoken");
+    this.unlocked = this.readProgress();
+    this.walk = [];
+    this.timer = null;
+    this.level = null;
+    this.fillChoice();
+    this.choice.addEventListener("change", () => this.choose(Number(this.choice.value)));
+    q(".undo").addEventListener("click", () => this.undo());
+    q(".redo").addEventListener("click", () => this.redo());
+    q(".restart").addEventListener("click", () => this.start(this.number));
+    q(".say").addEventListener("click", () => { this.spoken.textContent = this.describeAll(); });
+    this.codeBox.addEventListener("submit", e => { e.preventDefault(); this.tryCode(); });
+    this.shareForm.addEventListener("submit", e => { e.preventDefault(); this.share(); });
+    this.canvas.addEventListener("click", e => this.click(e));
+    this.canvas.addEventListener("keydown", e => this.keydown(e));
+    this.start(1);
+  }
+
+  readProgress() {
+    try {
+      const stored = JSON.parse(localStorage.getItem(PROGRESS_KEY) || "[]");
+      return new Set([1, ...stored.filter(n => Number.isInteger(n) && n >= 1 && n <= 21)]);
+    } catch (e) {
+      return new Set([1]);
+    }
+  }
+  saveProgress() {
+    try { localStorage.setItem(PROGRESS_KEY, JSON.stringify([...this.unlocked])); } catch (e) {}
+  }
+  fillChoice() {
+    this.choice.textContent = "";
+    for (let n = 1; n <= 21; ++n) {
+      const o = document.createElement("option");
+      o.value = String(n);
+      o.textContent = "Level " + n + (this.unlocked.has(n) ? "" : " (locked)");
+      this.choice.append(o);
+    }
+  }
+  choose(n) {
+    if (this.unlocked.has(n)) {
+      this.codeBox.hidden = true;
+      this.start(n);
+      return;
+    }
+    // A locked level asks for its code, as the game's levels menu does.
+    this.wanted = n;
+    this.codeBox.hidden = false;
+    this.codeBox.querySelector("label span").textContent = "Code of level " + n;
+    this.codeInput.value = "";
+    this.codeInput.focus();
+    this.choice.value = String(this.number);
+  }
+  tryCode() {
+    const n = this.wanted;
+    if (!this.engine.tryCode(n, this.codeInput.value)) {
+      this.say("That is not the code of level " + n + ".");
+      return;
+    }
+    this.unlocked.add(n);
+    this.saveProgress();
+    this.fillChoice();
+    this.codeBox.hidden = true;
+    this.start(n);
+  }
+
+  start(n) {
+    this.stopWalk();
+    if (this.level) this.level.close();
+    this.number = n;
+    this.level = this.engine.open(document.getElementById("level-" + n).dataset.map);
+    this.area = bounds(this.level);
+    this.face = "wvD";
+    this.won = false;
+    this.wonBox.hidden = true;
+    this.shareResult.textContent = "";
+    this.choice.value = String(n);
+    this.say("");
+    this.show();
+  }
+  show() {
+    draw(this.canvas, this.level, this.area, this.face);
+    this.counters.textContent = "moves " + this.level.moves() + ", pushes " + this.level.pushes();
+    this.canvas.setAttribute("aria-label", "Level " + this.number + ". " +
+        describe(this.level, this.level.moves(), this.level.moves()));
+    const player = this.level.player();
+    this.canvas.dataset.player = player ? player.join(",") : "";
+    this.canvas.dataset.boxes = this.level.boxes().map(p => p.join(",")).join(" ");
+    this.root.dataset.state = this.won ? "won" : "playing";
+  }
+  // Where everything stands, in words, for a screen reader on request.
+  describeAll() {
+    const rows = [];
+    const player = this.level.player();
+    if (player) rows.push("The keeper: column " + (player[0] + 1) + ", row " + (player[1] + 1) + ".");
+    const lost = this.level.lost();
+    this.level.boxes().forEach((p, i) => {
+      const home = this.level.cell(p[0], p[1]) === 5;
+      rows.push("A box at column " + (p[0] + 1) + ", row " + (p[1] + 1) +
+                (home ? ", on a target" : "") + (lost & (1 << i) ? ", stuck for good" : "") + ".");
+    });
+    const [x0, y0, w, h] = this.area;
+    for (let y = y0; y < y0 + h; ++y)
+      for (let x = x0; x < x0 + w; ++x)
+        if (this.level.cell(x, y) === 4) rows.push("An empty target at column " + (x + 1) + ", row " + (y + 1) + ".");
+    return rows.join(" ");
+  }
+  say(text) { this.message.textContent = text; }
+
+  key(code) {
+    if (this.won) return;
+    const r = this.level.key(code);
+    if (FACES[code]) this.face = FACES[code];
+    this.show();
+    if (r.won) this.win();
+  }
+  undo() {
+    this.stopWalk();
+    if (this.won) return;
+    this.level.undo();
+    this.show();
+  }
+  redo() {
+    this.stopWalk();
+    if (this.won) return;
+    const r = this.level.redo();
+    this.show();
+    if (r.won) this.win();
+  }
+  win() {
+    this.won = true;
+    this.stopWalk();
+    const next = this.number < 21 ? this.number + 1 : 0;
+    let text = "Level " + this.number + " won in " + this.level.moves() + " moves and " +
+        this.level.pushes() + " pushes.";
+    if (next) {
+      this.unlocked.add(next);
+      this.saveProgress();
+      this.fillChoice();
+      this.choice.value = String(this.number);
+      text += " The code of level " + next + " is " + this.engine.code(next) + ".";
+    } else {
+      text += " That was the last level: you won the game!";
+    }
+    this.wonBox.querySelector(".won-text").textContent = text;
+    this.wonBox.hidden = false;
+    this.show();
+  }
+
+  keydown(e) {
+    const ctrl = e.ctrlKey || e.metaKey;
+    if (!ctrl && STEPS[e.keyCode]) {
+      this.stopWalk();
+      this.key(e.keyCode);
+    } else if (e.key === "Backspace" || (ctrl && e.key.toLowerCase() === "z" && !e.shiftKey)) {
+      this.undo();
+    } else if (ctrl && (e.key.toLowerCase() === "y" || (e.shiftKey && e.key.toLowerCase() === "z"))) {
+      this.redo();
+    } else if (!ctrl && e.key === "Escape") {
+      this.start(this.number);
+    } else {
+      return;
+    }
+    e.preventDefault();  // the arrows must not scroll the page
+  }
+  // A tap: a box next to the keeper is pushed away from him; a free cell is walked to.
+  click(e) {
+    this.stopWalk();
+    if (this.won) return;
+    const r = this.canvas.getBoundingClientRect();
+    const x = this.area[0] + Math.floor((e.clientX - r.left) / r.width * this.area[2]);
+    const y = this.area[1] + Math.floor((e.clientY - r.top) / r.height * this.area[3]);
+    const player = this.level.player();
+    if (!player) return;
+    if (this.level.boxes().some(p => p[0] === x && p[1] === y)) {
+      const dx = x - player[0], dy = y - player[1];
+      const code = Object.keys(STEPS).find(k => STEPS[k][0] === dx && STEPS[k][1] === dy);
+      if (code) this.key(Number(code));
+      return;
+    }
+    const keys = this.level.walkTo(x, y);
+    if (!keys || !keys.length) return;
+    this.walk = keys.reverse();
+    this.walkStep();
+    if (this.walk.length) this.timer = setInterval(() => this.walkStep(), WALK_MS);
+  }
+  walkStep() {
+    const code = this.walk.pop();
+    if (code === undefined) return this.stopWalk();
+    this.key(code);
+    if (!this.walk.length) this.stopWalk();
+  }
+  stopWalk() {
+    if (this.timer) clearInterval(this.timer);
+    this.timer = null;
+    this.walk = [];
+  }
+
+  // The game's two requests: the result for a verdict, then the recording to the address it
+  // names. The service judges the recording by replaying it, as for the game's shares.
+  async share() {
+    const button = this.shareForm.querySelector("button");
+    button.disabled = true;
+    try {
+      const keys = this.level.recorded();
+      const nick = this.shareForm.elements.nick.value, email = this.shareForm.elements.email.value;
+      const body = this.engine.shareForm(this.number, keys.length, nick, email);
+      const reply = await fetch("/share", {
+        method: "POST", body, headers: { "Content-Type": "application/x-www-form-urlencoded" },
+      });
+      const text = await reply.text();
+      const verdict = this.engine.verdict(text);
+      if (!verdict.accepted) {
+        this.shareResult.textContent = "Not shared: " + text.split(/\r?\n/)[0].replace(/"/g, "");
+        return;
+      }
+      // The address may name the service as a proxy sees it: the upload goes to this page's.
+      const upload = new URL(verdict.upload, location.href).pathname;
+      const form = new FormData();
+      form.append("level", String(this.number).padStart(3, "0"));
+      form.append("userfile", new Blob([keys], { type: "text/xml" }), "000000.wvr");
+      const done = await fetch(upload, { method: "POST", body: form });
+      this.shareResult.textContent = (done.ok ? "" : "Not shared: ") + (await done.text());
+    } catch (e) {
+      this.shareResult.textContent = "Not shared: the service did not answer (" + e.message + ").";
+    } finally {
+      button.disabled = false;
+    }
+  }
+}
+
+document.addEventListener("DOMContentLoaded", () => {
+  const root = document.getElementById("play");
+  if (!root) return;
+  loadPage().then(engine => { new Board(root, engine); },
+                  e => { root.querySelector(".message").textContent = e.message; });
+});
