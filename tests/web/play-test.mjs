@@ -136,6 +136,30 @@ try {
   await page.waitForFunction(() => /^moves 0/.test(document.querySelector("#play .counters").textContent));
   await page.screenshot({ path: shots + "-1366x768.png" });
 
+  // Every text on the page stands out from what is behind it by at least 4.5:1.
+  const poor = await page.evaluate(() => {
+    const rgb = s => (s.match(/[\d.]+/g) || []).map(Number);
+    const lum = ([r, g, b]) => [r, g, b].map(c => c / 255)
+      .map(c => c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4)
+      .reduce((sum, c, i) => sum + c * [0.2126, 0.7152, 0.0722][i], 0);
+    const back = el => {
+      for (; el; el = el.parentElement) {
+        const c = rgb(getComputedStyle(el).backgroundColor);
+        if (c.length === 3 || c[3] > 0) return c;
+      }
+      return [255, 255, 255];
+    };
+    const out = [];
+    for (const el of document.querySelectorAll("h1, h2, p, th, td, button, label, span, option, select")) {
+      if (!el.textContent.trim() || !el.getClientRects().length) continue;
+      const a = lum(rgb(getComputedStyle(el).color)), b = lum(back(el));
+      const ratio = (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+      if (ratio < 4.5) out.push(el.tagName + " " + el.textContent.trim().slice(0, 20) + " " + ratio.toFixed(2));
+    }
+    return out;
+  });
+  if (poor.length) fail("too little contrast: " + poor.join("; "));
+
   // A phone: nothing wider than the screen, the board within it.
   const phone = await browser.newContext({ viewport: { width: 360, height: 640 }, hasTouch: true });
   const small = await phone.newPage();
