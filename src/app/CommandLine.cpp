@@ -7,12 +7,35 @@ bool Empty(const char* S) {
   return !S || !*S;
 }
 
+// The toolkit's options that take the next argument as their value.
+bool TakesValue(const std::string& A) {
+  static const char* const kOptions[] = {
+      "-platform",   "-platformpluginpath", "-platformtheme", "-plugin",       "-qwindowgeometry",
+      "-geometry",   "-qwindowicon",        "-icon",          "-qwindowtitle", "-title",
+      "-style",      "-stylesheet",         "-session",       "-display",      "-name",
+      "-fontengine", "-qmljsdebugger"};
+  for (const char* o : kOptions) {
+    if (A == o) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
   TCommandLine c;
-  for (const std::string& a : Args) {
-    if (a == "--help" || a == "-h") {
+  bool options = true;
+  for (std::size_t i = 0; i < Args.size(); ++i) {
+    const std::string& a = Args[i];
+    if (!options || a.empty() || a[0] != '-') {
+      if (c.Collection.empty()) c.Collection = a;
+      continue;
+    }
+    if (a == "--") {
+      options = false;
+    } else if (TakesValue(a)) {
+      ++i;
+    } else if (a == "--help" || a == "-h") {
       c.Help = true;
     } else if (a == "--version") {
       c.Version = true;
@@ -24,8 +47,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
 }
 
 std::string GameUsage() {
-  return "Usage: tollywinder [options]\n"
-         "Tollywinder, a box-pushing puzzle game: push every box onto a target.\n\n"
+  return "Usage: tollywinder [options] [COLLECTION]\n"
+         "Tollywinder, a box-pushing puzzle game: push every box onto a target.\n"
+         "COLLECTION: a file of levels in the common notation (# $ . * @ +) to open.\n\n"
          "  --help     this text\n"
          "  --version  the version\n\n"
          "The toolkit's own options (-platform NAME, -style NAME, ...) are passed on to it.\n";

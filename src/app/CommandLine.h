@@ -12,6 +12,7 @@ struct TCommandLine {
   bool Help = false;
   bool Version = false;
   std::string Unknown;  // the first option of ours that is none; empty when all are known
+  std::string Collection;  // a level collection to open: the first argument that is no option
 };
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& Args);

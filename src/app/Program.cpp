@@ -1,5 +1,7 @@
 #include "Program.h"
 
+#include "CommandLine.h"
+
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -100,6 +102,13 @@ int RunProgram(int Argc, char** Argv, const TFolders& Folders, const TProgramHoo
     window.show();
     window.activateWindow();
     if (Hooks.OnShown) QTimer::singleShot(0, &window, [&] { Hooks.OnShown(window); });
+    // A collection named on the command line (the toolkit has taken its own options out).
+    QStringList args = QCoreApplication::arguments();
+    std::vector<std::string> rest;
+    for (qsizetype i = 1; i < args.size(); ++i) rest.push_back(args[i].toLocal8Bit().toStdString());
+    if (const std::string file = ParseCommandLine(rest).Collection; !file.empty()) {
+      QTimer::singleShot(0, &window, [&window, file] { window.OpenCollectionFile(file); });
+    }
     status = app.exec();
     qtDialogs.SetParent(nullptr);
   } catch (const EAbort&) {

@@ -79,7 +79,9 @@ TLevelFlow::TLevelFlow(TParts Parts)
       FBests(ReadBestsFile(F.Settings.Folders.Progress + kBestsFileName)),
       FHints({F.Game, F.StatusBar, F.Services.Dialogs, F.Board,
               [this](std::vector<std::uint8_t> Keys) { Walk(std::move(Keys)); },
-              [this] { return MouseMayPlay(); }}) {
+              [this] { return MouseMayPlay(); }}),
+      FCollections({F.AppDir, F.Game, F.Services, F.Settings, F.Audio, F.Window, F.WindowComponent,
+                    F.StatusBar, FHints, F.Look, [this] { Start(); }}) {
   FWalkTimer.setInterval(kWalkStepMs);
   QObject::connect(&FWalkTimer, &QTimer::timeout, [this] {
     RunGuarded(&F.Services.ExceptionHandler, &F.WindowComponent, [this] { WalkStep(); });
@@ -212,7 +214,8 @@ void TLevelFlow::ChangeLevel(QAction* Sender) {
     const std::string typed = F.Services.Dialogs.InputBox("Changing Level", "Enter level code", "");
     if (FProgress.TryCode(n, typed)) Unlock(n);
   }
-  if (n != Level() && LevelItemTag(Sender) == 1) {
+  if ((n != Level() || FCollections.Active()) && LevelItemTag(Sender) == 1) {
+    FCollections.Leave();
     SetLevel(n);
     Start();
   } else {
@@ -228,11 +231,15 @@ void TLevelFlow::StartNow() {
   StopWalk();
   if (!F.Intro.isHidden()) F.Intro.hide();
   ProcessMessages();
+  FHints.LevelStarted();
+  if (FCollections.Active()) {
+    FCollections.StartCurrent();
+    return;
+  }
   // Music that cannot play is told, and the level starts all the same: without this a missing
   // piece would make its level unplayable.
   RunGuarded(&F.Services.ExceptionHandler, &F.WindowComponent,
              [this] { F.Audio.LevelMusic(Level()); });
-  FHints.LevelStarted();
   F.Game.StartLevel(Level());  // clear, refill, new boxes and recording, count 0, load, unlock
   Item(Level())->setChecked(true);
   F.StatusBar.dxLevels()->setText("Level " + QString::number(Level()));
@@ -242,6 +249,7 @@ void TLevelFlow::KeyDown(std::uint16_t Key, bool ContinuesGesture) {
   const TKeyResult result = F.Game.PlayKey(Key, ContinuesGesture);
   if (result.Moved) FHints.PositionChanged();
   if (!result.Won) return;
+  if (FCollections.Active()) return FCollections.Won(Key != vkC);
   Completed(Key != vkC && RecordBest());
 }
 
@@ -255,6 +263,7 @@ void TLevelFlow::Redo() {
   const TKeyResult result = F.Game.Redo();
   if (result.Moved) FHints.PositionChanged();
   if (!result.Won) return;
+  if (FCollections.Active()) return FCollections.Won(true);
   Completed(RecordBest());
 }
 

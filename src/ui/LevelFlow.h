@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AudioFlow.h"
+#include "CollectionFlow.h"
 #include "HintFlow.h"
 #include "IntroLabel.h"
 #include "SerialStep.h"
@@ -73,6 +74,7 @@ class TLevelFlow {
   void Undo();
   void Redo();
   THintFlow& Hints() { return FHints; }
+  TCollectionFlow& Collections() { return FCollections; }
   const THintFlow& Hints() const { return FHints; }
   // Playing with the mouse: a click walks to a cell or pushes a box next to the player; a box
   // dropped on a cell goes there. The steps are shown one by one; any key or click stops them.
@@ -117,6 +119,7 @@ class TLevelFlow {
   QTimer FWalkTimer;
   std::vector<std::uint8_t> FFinishSound;
   THintFlow FHints;
+  TCollectionFlow FCollections;
 };
 
 }  // namespace tw

@@ -2,11 +2,16 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QScreen>
@@ -91,6 +96,7 @@ T_frm_main::T_frm_main(const std::string& AppDir, const TComponent* Owner, TGlob
       FServices(Services, FQtDialogs) {
   setObjectName("_frm_main");
   setWindowTitle(kCaption);
+  setAcceptDrops(true);  // a level collection dropped on the window opens
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                  Qt::FramelessWindowHint);  // the ribbon draws the caption
@@ -147,6 +153,12 @@ void T_frm_main::BuildActions() {
       {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
   act_hint = NewAction("act_hint", "Hint", "");
   act_hint->setShortcut(Qt::Key_H);
+  act_open_collection = NewAction("act_open_collection", "Open a Level Collection...", "open");
+  act_open_collection->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+  act_paste_collection = NewAction("act_paste_collection", "Paste Levels", "");
+  act_paste_collection->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+  act_collection = NewAction("act_collection", "The Collection's Levels...", "");
+  act_copy_level = NewAction("act_copy_level", "Copy the Level", "");
   act_ribbon_fold = NewAction("act_ribbon_fold", "Minimize the Ribbon", "");
   act_ribbon_fold->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
   timer_form = new QTimer(this);
@@ -296,6 +308,11 @@ void T_frm_main::WireHandlers() {
   connect(act_redo, &QAction::triggered, this, [this] { Run([this] { FLevelFlow->Redo(); }); });
   connect(act_hint, &QAction::triggered, this,
           [this] { Run([this] { FLevelFlow->Hints().Request(); }); });
+  Bind(act_open_collection, &QAction::triggered, &T_frm_main::act_open_collectionExecute);
+  Bind(act_paste_collection, &QAction::triggered, &T_frm_main::act_paste_collectionExecute);
+  connect(act_collection, &QAction::triggered, this,
+          [this] { Run([this] { FLevelFlow->Collections().ShowWindow(); }); });
+  Bind(act_copy_level, &QAction::triggered, &T_frm_main::act_copy_levelExecute);
   connect(dxStatusBar->dxUndo(), &QToolButton::clicked, act_undo, &QAction::trigger);
   connect(dxStatusBar->dxRedo(), &QToolButton::clicked, act_redo, &QAction::trigger);
   connect(dxStatusBar->dxHint(), &QToolButton::clicked, act_hint, &QAction::trigger);
@@ -402,6 +419,12 @@ void T_frm_main::act_create_levels_itemsExecute() {
       Run([this, item] { act_btnlevel_changeExecute(item); });
     });
   }
+  // Other levels than the game's own: collections, and the level in play as text.
+  QMenu* menu = dxStatusBar->PopUpMenu2();
+  menu->addSeparator();
+  menu->addAction(act_open_collection);
+  menu->addAction(act_collection);
+  menu->addAction(act_copy_level);
 }
 
 void T_frm_main::act_btnlevel_changeExecute(QAction* Sender) {
@@ -514,9 +537,45 @@ void T_frm_main::Timer_replayTimer() {
 }
 
 void T_frm_main::FormClose() {
+  FLevelFlow->Collections().KeepPosition();
   timer_form->stop();
   Timer_replay->stop();
   FGame->FreeFigures();
+}
+
+void T_frm_main::act_open_collectionExecute() {
+  std::string file;
+  if (!FServices.Dialogs.OpenFileDialog({kCollectionFilter, "txt"}, file)) return;
+  OpenCollectionFile(file);
+}
+
+void T_frm_main::act_paste_collectionExecute() {
+  const QString text = QGuiApplication::clipboard()->text();
+  FLevelFlow->Collections().OpenText(text.toStdString(), "the clipboard");
+}
+
+void T_frm_main::act_copy_levelExecute() {
+  QGuiApplication::clipboard()->setText(
+      QString::fromStdString(FLevelFlow->Collections().LevelText()));
+}
+
+void T_frm_main::OpenCollectionFile(const std::string& Path) {
+  Run([&] { FLevelFlow->Collections().OpenFile(Path); });
+}
+
+void T_frm_main::dragEnterEvent(QDragEnterEvent* Event) {
+  if (Event->mimeData()->hasUrls() && Event->mimeData()->urls().front().isLocalFile()) {
+    Event->acceptProposedAction();
+  }
+}
+
+void T_frm_main::dropEvent(QDropEvent* Event) {
+  const QList<QUrl> urls = Event->mimeData()->urls();
+  if (urls.isEmpty() || !urls.front().isLocalFile()) return;
+  const std::string file = urls.front().toLocalFile().toLocal8Bit().toStdString();
+  Event->acceptProposedAction();
+  // After the drop: the collection's window must not open inside the drag.
+  QTimer::singleShot(0, this, [this, file] { OpenCollectionFile(file); });
 }
 
 void T_frm_main::keyPressEvent(QKeyEvent* Event) {

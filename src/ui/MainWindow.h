@@ -36,6 +36,7 @@ class TGameViewAdapter;
 inline constexpr int kBorder = 1;
 inline constexpr int kWindowWidth = kFrameWidth + 2 * kBorder;
 inline constexpr int kWindowHeight = kRibbonHeight + kFrameHeight + kStatusBarHeight;
+inline constexpr const char* kCollectionFilter = "Level collections|*.txt;*.sok;*.xsb";
 inline constexpr const char* kExitQuestion = " Would you like to finish the game and exit?";
 
 class T_frm_main : public QWidget, public TComponent {
@@ -47,12 +48,16 @@ class T_frm_main : public QWidget, public TComponent {
 
   // The board's widget: once it has painted, the player sees the game.
   QWidget& Playfield() const { return *Image; }
+  // Opens a level collection (named on the command line, dropped on the window).
+  void OpenCollectionFile(const std::string& Path);
 
  protected:
   void keyPressEvent(QKeyEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
   void changeEvent(QEvent* Event) override;
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
 
  private:
   friend struct TMainWindowProbe;  // the tests' view of the state behind the window
@@ -80,6 +85,10 @@ class T_frm_main : public QWidget, public TComponent {
   QAction* act_undo;                       // Ctrl+Z, Backspace
   QAction* act_redo;                       // Ctrl+Y, Ctrl+Shift+Z
   QAction* act_hint;                       // H: the next push, shown; again: played
+  QAction* act_open_collection;            // Ctrl+L: a level collection from a file
+  QAction* act_paste_collection;           // Ctrl+V: levels from the clipboard
+  QAction* act_collection;                 // the open collection's window again
+  QAction* act_copy_level;                 // the level as it stands, to the clipboard
   std::vector<QToolButton*> FSkinButtons;  // made from the skin table, in its order
   QToolButton* dxRibon;
   QToolButton* dxHelp;
@@ -106,6 +115,9 @@ class T_frm_main : public QWidget, public TComponent {
   void act_btnlevel_changeExecute(QAction* Sender);
   void act_Save_FileExecute();
   void act_openExecute();
+  void act_open_collectionExecute();
+  void act_paste_collectionExecute();
+  void act_copy_levelExecute();
   void Timer_replayTimer();
   void FormKeyDown(std::uint16_t Key);
   void FormClose();

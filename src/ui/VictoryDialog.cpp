@@ -241,6 +241,17 @@ void T_frmVictory::ShowLastLevel() {
   lblLast->show();
 }
 
+void T_frmVictory::ShowCollectionLevel(const std::string& Title) {
+  lblpassword->hide();
+  lblpass->hide();
+  lblLast->setText(Label1->fontMetrics().elidedText(QString::fromStdString(Title), Qt::ElideRight,
+                                                    lblLast->width()));
+  lblLast->show();
+  QAbstractButton* share = cxRGItems->button(waShare);
+  share->hide();
+  if (share->isChecked()) cxRGItems->button(waNothing)->setChecked(true);
+}
+
 void T_frmVictory::TakeColours() {
   const TSkinColours& c = FSkin->Colours();
   for (QLabel* l : {lblCon, lblpass, lblLast}) SetTextColour(*l, c.Heading);
@@ -266,7 +277,8 @@ void T_frmVictory::CopyLook(const TVictoryLook& Look) {
 
 void T_frmVictory::cxOKClick() {
   const int chosen = cxRGItems->checkedId();
-  FServices.Settings.LastVictory = chosen;
+  // A collection level's choice has no sharing in it: it is not the player's default.
+  if (!cxRGItems->button(waShare)->isHidden()) FServices.Settings.LastVictory = chosen;
   if (chosen == waShare) {
     ShareMyPath();
   } else if (chosen == waSave) {

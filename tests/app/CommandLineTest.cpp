@@ -19,6 +19,7 @@ TEST(CommandLine, OursHaveTwoDashesTheToolkitsPassThrough) {
     std::vector<std::string> Args;
     bool Help, Version;
     const char* Unknown;
+    const char* Collection = "";
   } cases[] = {
       {{}, false, false, ""},
       {{"--help"}, true, false, ""},
@@ -26,12 +27,16 @@ TEST(CommandLine, OursHaveTwoDashesTheToolkitsPassThrough) {
       {{"--version"}, false, true, ""},
       {{"-platform", "offscreen", "-style", "fusion"}, false, false, ""},
       {{"--bogus", "--help", "--other"}, true, false, "--bogus"},
+      // A level collection: the first argument that is neither an option nor an option's value.
+      {{"-platform", "offscreen", "levels.txt", "more.txt"}, false, false, "", "levels.txt"},
+      {{"--", "--levels.txt"}, false, false, "", "--levels.txt"},
   };
   for (const auto& c : cases) {
     const TCommandLine l = ParseCommandLine(c.Args);
     EXPECT_EQ(l.Help, c.Help);
     EXPECT_EQ(l.Version, c.Version);
     EXPECT_EQ(l.Unknown, c.Unknown);
+    EXPECT_EQ(l.Collection, c.Collection);
   }
 }
 

@@ -75,7 +75,12 @@ TEST_F(Window, LayoutAndStateBeforeTheFirstStart) {
   for (const char* b : {"dxOpen", "dxSave", "dxBarButton4", "dxBarButton7"}) {
     EXPECT_NE(Ribbon()->findChild<QToolButton*>(b), nullptr) << b;
   }
-  ASSERT_EQ(dxStatusBar()->PopUpMenu2()->actions().size(), 21);
+  // The 21 levels, then the other levels: collections and the level as text.
+  const QList<QAction*> menu = dxStatusBar()->PopUpMenu2()->actions();
+  ASSERT_EQ(menu.size(), 25);
+  EXPECT_TRUE(menu[21]->isSeparator());
+  EXPECT_EQ(menu[22]->objectName(), "act_open_collection");
+  EXPECT_EQ(menu[24]->objectName(), "act_copy_level");
   EXPECT_EQ(Item(21)->text(), "Level 21");
   EXPECT_TRUE(Item(1)->isChecked());
   EXPECT_EQ(LevelItemTag(Item(1)), 1);

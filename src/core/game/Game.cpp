@@ -78,6 +78,19 @@ void TGame::ApplyMapText(std::string_view Text, const TBitmap& WallTile,
 }
 
 void TGame::LoadMap(const std::string& FileName) {
+  std::vector<std::uint8_t> text;
+  try {
+    text = ReadFileBytes(FileName, kMaxMapBytes);
+  } catch (const std::exception& e) {
+    FExceptionHandler->HandleException(FServices.Sender, e);
+    FDialogs->ShowMessage(std::string("Unexpected error: ") + e.what());
+    FView->FrameChanged();
+    return;
+  }
+  LoadMapText(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+}
+
+void TGame::LoadMapText(std::string_view Text) {
   std::string undrawable;  // a tile whose pixel format cannot be drawn, named in the log
   try {
     FBoxLook = TBoxLook::Load(FAppDir + data::kBoxImage, FAppDir + data::kBoxSound, FloorColor);
@@ -87,9 +100,7 @@ void TGame::LoadMap(const std::string& FileName) {
     const TBitmap target = LoadBitmapFromFile(targetFile);
     if (BytesPerPixel(wall.PixelFormat) < 0) undrawable = wallFile;
     if (BytesPerPixel(target.PixelFormat) < 0 && undrawable.empty()) undrawable = targetFile;
-    const std::vector<std::uint8_t> text = ReadFileBytes(FileName, kMaxMapBytes);
-    ApplyMapText(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), wall,
-                 target);
+    ApplyMapText(Text, wall, target);
   } catch (const std::exception& e) {
     if (undrawable.empty()) {
       FExceptionHandler->HandleException(FServices.Sender, e);
@@ -108,9 +119,45 @@ void TGame::LoadLevel(int Level) {
 }
 
 void TGame::StartLevel(int Level) {
+  Begin(Level, [&] { LoadLevel(Level); });
+}
+
+void TGame::StartBoard(const TBoard& Start, const std::string& Caption) {
+  // The game's map digits, but for a player on a target, whom they cannot write: he is placed
+  // after the cells are read.
+  std::string text;
+  for (int y = 0; y < kGridRows; ++y) {
+    for (int x = 0; x < kGridCols; ++x) {
+      const std::uint8_t c = Start.Cell(x, y);
+      const bool player = Start.HasPlayer() && Start.Player() == TCellPos{x, y};
+      text += c == ccWall          ? '1'
+              : c == ccBox         ? '2'
+              : c == ccTarget      ? '4'
+              : c == ccBoxOnTarget ? '5'
+              : player             ? '3'
+                                   : '0';
+    }
+    text += "\r\n";
+  }
+  // Boards of other levels than the game's share one id: their start tells them apart.
+  const bool same = FLevel == kBoardLevel && FLevelStart == Start;
+  Begin(same ? kBoardLevel : kOtherBoardLevel, [&] {
+    LoadMapText(text);
+    if (Start.HasPlayer() && Start.Cell(Start.Player().X, Start.Player().Y) == ccTarget) {
+      TBoard board = Board();
+      board.SetPlayer(Start.Player());
+      Restart(std::move(board));
+      if (FKeeper) FKeeper->Walk(Start.Player().X, Start.Player().Y, std::uint8_t(vkUp), true);
+    }
+    FView->SetCaption(Caption);
+  });
+  FLevel = kBoardLevel;
+}
+
+void TGame::Begin(int Id, const std::function<void()>& Load) {
   // Starting a level again must not throw away work for good: the play is kept to come back to.
   std::optional<TPlay> before;
-  if (Level == FLevel && FHasRecording && FPlay.Moves() > 0) before = FPlay;
+  if (Id == FLevel && FHasRecording && FPlay.Moves() > 0) before = FPlay;
   PaintFloor();
   FBoxes.clear();
   TBoard board = Board();
@@ -119,11 +166,11 @@ void TGame::StartLevel(int Level) {
   Restart(std::move(board));
   FHasRecording = true;
   ShowCounts();
-  LoadLevel(Level);
+  Load();
   FLevelStart = Board();
   FLevelMap.emplace(Board());
   FInputLocked = false;
-  FLevel = Level;
+  FLevel = Id;
   // A map changed meanwhile has other boxes: the old play cannot come back on it.
   if (before && before->Board().Boxes().size() == FBoxes.size()) {
     FBeforeRestart = std::move(before);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,6 +95,9 @@ class TGame final : public IElementHost {
   void LoadLevel(int Level);
   // The board part of a level start: clear, refill, new boxes and recording, load, unlock.
   void StartLevel(int Level);
+  // The same for a level that is no map file of the game (a collection's): its board as it
+  // starts, and the caption to show.
+  void StartBoard(const TBoard& Start, const std::string& Caption);
   // Frees the figures (the window is closing).
   void FreeFigures();
 
@@ -140,6 +144,11 @@ class TGame final : public IElementHost {
  private:
   void ApplyChar(TBoard& Board, char Ch, int X, int Y, const TBitmap& WallTile,
                  const TBitmap& TargetTile);
+  // Map text read over the board with the game's tiles and figures; failures are reported.
+  void LoadMapText(std::string_view Text);
+  // The steps of a start shared by the game's levels and other boards: a clean board and
+  // recording, Load, then play from what it gave. Id tells the same level started again.
+  void Begin(int Id, const std::function<void()>& Load);
   // Play starts again from a board changed outside the rules (a map read over it).
   void Restart(TBoard Board);
   // Undo and redo need a level in play and no replay tick.
@@ -165,7 +174,9 @@ class TGame final : public IElementHost {
 
   TPlay FPlay;
   TBoard FLevelStart;
-  int FLevel = 0;                             // the level started last
+  // The level started last: 1 to 21, or a board of another level.
+  static constexpr int kBoardLevel = -1, kOtherBoardLevel = -2;
+  int FLevel = 0;
   std::optional<TPlay> FBeforeRestart;        // the play a start of the same level threw away
   bool FHasRecording = false;                 // a level was started or a recording opened
   std::vector<std::unique_ptr<TBox>> FBoxes;  // one figure per entry of Board().Boxes()

@@ -1,0 +1,412 @@
+#include "collection/Collection.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+namespace tw {
+namespace {
+
+bool IsCellChar(char C) {
+  switch (C) {
+    case '#':
+    case ' ':
+    case '-':
+    case '_':
+    case '$':
+    case '.':
+    case '*':
+    case '@':
+    case '+':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsDigit(char C) {
+  return C >= '0' && C <= '9';
+}
+
+std::string_view TrimRight(std::string_view S) {
+  while (!S.empty() && (S.back() == ' ' || S.back() == '\t')) S.remove_suffix(1);
+  return S;
+}
+
+std::string_view Trim(std::string_view S) {
+  S = TrimRight(S);
+  while (!S.empty() && (S.front() == ' ' || S.front() == '\t')) S.remove_prefix(1);
+  return S;
+}
+
+bool StartsWithNoCase(std::string_view S, std::string_view Prefix) {
+  if (S.size() < Prefix.size()) return false;
+  for (std::size_t i = 0; i < Prefix.size(); ++i) {
+    const char a = S[i] >= 'A' && S[i] <= 'Z' ? char(S[i] - 'A' + 'a') : S[i];
+    if (a != Prefix[i]) return false;
+  }
+  return true;
+}
+
+// A line of a board: it starts (after blanks) with a wall or a floor mark, or it is run-length
+// text that holds a wall. Titles and comments do not.
+bool IsRowLine(std::string_view Line) {
+  const std::string_view t = Trim(Line);
+  if (t.empty()) return false;
+  const char c = t.front();
+  if (c == '#' || c == '-' || c == '_') return true;
+  if (IsDigit(c) || c == '|') {
+    return t.find('#') != std::string_view::npos && std::all_of(t.begin(), t.end(), [](char x) {
+             return IsCellChar(x) || IsDigit(x) || x == '|';
+           });
+  }
+  return false;
+}
+
+// Run-length text expanded ("4#" is "####"); "|" ends a row. Nothing when a count is absurd.
+std::optional<std::vector<std::string>> Expand(std::string_view Line) {
+  std::vector<std::string> rows(1);
+  std::size_t count = 0;
+  bool counting = false;
+  for (const char c : Line) {
+    if (IsDigit(c)) {
+      count = count * 10 + std::size_t(c - '0');
+      counting = true;
+      if (count > 1000) return std::nullopt;
+      continue;
+    }
+    if (c == '|') {
+      rows.emplace_back();
+    } else {
+      rows.back().append(counting ? count : 1, c);
+      if (rows.back().size() > 1000) return std::nullopt;
+    }
+    count = 0;
+    counting = false;
+  }
+  return rows;
+}
+
+// What a note line says as a title: "Title: x" gives x, "; x" gives x, a meta line ("Author:
+// …") nothing, any other line itself.
+std::string NoteTitle(std::string_view Line, bool& Explicit) {
+  std::string_view t = Trim(Line);
+  Explicit = false;
+  if (StartsWithNoCase(t, "title:")) {
+    Explicit = true;
+    return std::string(Trim(t.substr(6)));
+  }
+  if (!t.empty() && t.front() == ';') return std::string(Trim(t.substr(1)));
+  const std::size_t colon = t.find(':');
+  if (colon != std::string_view::npos && colon > 0 && colon < 20 &&
+      t.substr(0, colon).find(' ') == std::string_view::npos) {
+    return "";  // Author:, Comment:, Date: and the like
+  }
+  return std::string(t);
+}
+
+struct TBlock {
+  std::vector<std::string> Rows;  // as written, expanded
+  std::vector<std::string> NotesBefore;
+  std::vector<std::string> NotesAfter;
+};
+
+// The title candidate nearest the level among notes before it (the last) or after it (the
+// first); Explicit tells a "Title:" line.
+std::string Nearest(const std::vector<std::string>& Notes, bool Last, bool& Explicit) {
+  Explicit = false;
+  std::string found;
+  for (std::size_t k = 0; k < Notes.size(); ++k) {
+    const std::string& line = Notes[Last ? Notes.size() - 1 - k : k];
+    bool isTitle = false;
+    std::string title = NoteTitle(line, isTitle);
+    if (title.empty()) continue;
+    if (isTitle) {
+      Explicit = true;
+      return title;
+    }
+    if (found.empty()) found = title;
+  }
+  return found;
+}
+
+// The rows checked and made canonical, or the reason the level cannot be played.
+std::optional<std::string> Check(std::vector<std::string>& Rows) {
+  if (int(Rows.size()) > kCollectionMaxHeight) {
+    return std::to_string(Rows.size()) + " rows, more than the playfield's " +
+           std::to_string(kCollectionMaxHeight);
+  }
+  int players = 0, boxes = 0, targets = 0;
+  std::size_t width = 0;
+  for (std::size_t y = 0; y < Rows.size(); ++y) {
+    std::string& row = Rows[y];
+    // Floor marks are floor, and floor at a row's end is no cell of it.
+    std::replace_if(
+        row.begin(), row.end(), [](char c) { return c == '-' || c == '_'; }, ' ');
+    row = std::string(TrimRight(row));
+    for (char& c : row) {
+      if (!IsCellChar(c)) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        char shown[16];
+        std::snprintf(shown, sizeof shown, u >= 32 && u < 127 ? "\"%c\"" : "byte %u",
+                      u >= 32 && u < 127 ? unsigned(c) : unsigned(u));
+        return std::string("row ") + std::to_string(y + 1) + " holds " + shown +
+               ", which is not in the notation";
+      }
+      players += c == '@' || c == '+';
+      boxes += c == '$' || c == '*';
+      targets += c == '.' || c == '*' || c == '+';
+    }
+    // Written out, such a row could not be told from a note or a gap between levels.
+    const std::size_t first = row.find_first_not_of(' ');
+    if (first == std::string::npos) return "row " + std::to_string(y + 1) + " is empty";
+    if (row[first] != '#') return "row " + std::to_string(y + 1) + " does not begin with a wall";
+    width = std::max(width, row.size());
+  }
+  if (int(width) > kCollectionMaxWidth) {
+    return std::to_string(width) + " columns, more than the playfield's " +
+           std::to_string(kCollectionMaxWidth);
+  }
+  if (players != 1) {
+    return players == 0 ? "no player" : std::to_string(players) + " players, not one";
+  }
+  if (boxes == 0) return "no box";
+  if (boxes != targets) {
+    return std::to_string(boxes) + " boxes but " + std::to_string(targets) + " targets";
+  }
+  // The player must stay within walls: a cell beyond a row's end is outside.
+  const int h = int(Rows.size());
+  auto at = [&](int X, int Y) -> char {
+    if (Y < 0 || Y >= h || X < 0 || X >= int(Rows[std::size_t(Y)].size())) return 0;
+    return Rows[std::size_t(Y)][std::size_t(X)];
+  };
+  std::vector<std::vector<bool>> seen(static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y) seen[std::size_t(y)].assign(Rows[std::size_t(y)].size(), false);
+  std::vector<std::pair<int, int>> todo;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < int(Rows[std::size_t(y)].size()); ++x) {
+      if (at(x, y) == '@' || at(x, y) == '+') {
+        todo.push_back({x, y});
+        seen[std::size_t(y)][std::size_t(x)] = true;
+      }
+    }
+  }
+  while (!todo.empty()) {
+    const auto [x, y] = todo.back();
+    todo.pop_back();
+    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+      const int nx = x + dx, ny = y + dy;
+      const char c = at(nx, ny);
+      if (c == 0) return std::string("the player can walk off the board");
+      if (c == '#' || seen[std::size_t(ny)][std::size_t(nx)]) continue;
+      seen[std::size_t(ny)][std::size_t(nx)] = true;
+      todo.push_back({nx, ny});
+    }
+  }
+  return std::nullopt;
+}
+
+char CellChar(const TBoard& B, int X, int Y) {
+  const std::uint8_t c = B.CellOrWall(X, Y);
+  const bool player = B.HasPlayer() && B.Player() == TCellPos{X, Y};
+  switch (c) {
+    case ccWall:
+      return '#';
+    case ccBox:
+      return '$';
+    case ccBoxOnTarget:
+      return '*';
+    case ccTarget:
+      return player ? '+' : '.';
+    default:
+      return player ? '@' : ' ';
+  }
+}
+
+}  // namespace
+
+int TCollectionLevel::Width() const {
+  std::size_t w = 0;
+  for (const std::string& r : Rows) w = std::max(w, r.size());
+  return int(w);
+}
+
+int TCollectionLevel::Boxes() const {
+  int n = 0;
+  for (const std::string& r : Rows)
+    n += int(std::count_if(r.begin(), r.end(), [](char c) { return c == '$' || c == '*'; }));
+  return n;
+}
+
+TCollection ParseCollection(std::string_view Text) {
+  std::vector<TBlock> blocks;
+  std::vector<std::string> notes;  // since the last level
+  bool inRows = false, inComment = false;
+  std::size_t i = 0;
+  while (i < Text.size() && blocks.size() < kMaxCollectionLevels) {
+    std::size_t end = i;
+    while (end < Text.size() && Text[end] != '\n' && Text[end] != '\r') ++end;
+    const std::string_view line = Text.substr(i, end - i);
+    i = end;
+    if (i < Text.size() && Text[i] == '\r') ++i;
+    if (i < Text.size() && Text[i] == '\n') ++i;
+
+    const std::string_view t = Trim(line);
+    if (inComment || StartsWithNoCase(t, "comment:")) {
+      // A comment block, rows and all, until its end mark (or a one-line comment).
+      if (!inComment)
+        inComment = Trim(t.substr(8)).empty();
+      else if (StartsWithNoCase(t, "comment-end:") || StartsWithNoCase(t, "comment_end:")) {
+        inComment = false;
+      }
+      inRows = false;
+      continue;
+    }
+    if (IsRowLine(line)) {
+      const auto rows = Expand(line);
+      if (!inRows) {
+        blocks.push_back({});
+        blocks.back().NotesBefore = std::move(notes);
+        notes.clear();
+        if (blocks.size() > 1) blocks[blocks.size() - 2].NotesAfter = blocks.back().NotesBefore;
+        inRows = true;
+      }
+      if (rows) {
+        for (const std::string& r : *rows) blocks.back().Rows.push_back(r);
+      } else {
+        blocks.back().Rows.push_back(std::string(1, '\x01'));  // refused below: not a cell
+      }
+      continue;
+    }
+    inRows = false;
+    if (!t.empty()) notes.emplace_back(t);
+  }
+  if (!blocks.empty()) blocks.back().NotesAfter = std::move(notes);
+
+  // Files put a level's title before it or after it; "Title:" lines say which, and otherwise a
+  // note after the last level says they come after.
+  bool after = false;
+  bool decided = false;
+  for (const TBlock& b : blocks) {
+    bool before = false, behind = false;
+    Nearest(b.NotesBefore, true, before);
+    Nearest(b.NotesAfter, false, behind);
+    if (before || behind) {
+      after = !before;
+      decided = true;
+      break;
+    }
+  }
+  if (!decided && !blocks.empty()) {
+    bool unused = false;
+    after = !Nearest(blocks.back().NotesAfter, false, unused).empty();
+  }
+
+  TCollection out;
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    TBlock& b = blocks[k];
+    bool unused = false;
+    std::string title =
+        after ? Nearest(b.NotesAfter, false, unused) : Nearest(b.NotesBefore, true, unused);
+    if (title.size() > 200) title.resize(200);
+    if (title.empty()) title = "Level " + std::to_string(k + 1);
+    std::vector<std::string> rows = std::move(b.Rows);
+    // A run-length row may have begun with blanks that belong to no row.
+    while (!rows.empty() && Trim(rows.back()).empty()) rows.pop_back();
+    if (const auto why = Check(rows)) {
+      out.Refused.push_back({int(k + 1), title, *why});
+    } else {
+      out.Levels.push_back({std::move(title), std::move(rows)});
+    }
+  }
+  return out;
+}
+
+std::string FormatLevel(const TCollectionLevel& Level) {
+  std::string out = "Title: " + Level.Title + "\n";
+  for (const std::string& r : Level.Rows) out += r + "\n";
+  return out;
+}
+
+std::string FormatCollection(const std::vector<TCollectionLevel>& Levels) {
+  std::string out;
+  for (std::size_t k = 0; k < Levels.size(); ++k) {
+    if (k) out += "\n";
+    out += FormatLevel(Levels[k]);
+  }
+  return out;
+}
+
+TBoard CollectionBoard(const TCollectionLevel& Level) {
+  TBoard b;
+  const int ox = std::max(0, (kCollectionMaxWidth - Level.Width()) / 2);
+  const int oy = std::max(0, (kCollectionMaxHeight - Level.Height()) / 2);
+  for (int y = 0; y < Level.Height(); ++y) {
+    const std::string& row = Level.Rows[std::size_t(y)];
+    for (int x = 0; x < int(row.size()); ++x) {
+      const int gx = ox + x, gy = oy + y;
+      if (!InGrid(gx, gy)) continue;
+      switch (row[std::size_t(x)]) {
+        case '#':
+          b.SetCell(gx, gy, ccWall);
+          break;
+        case '$':
+          b.AddBox({gx, gy});
+          b.SetCell(gx, gy, ccBox);
+          break;
+        case '*':
+          b.AddBox({gx, gy});
+          b.SetCell(gx, gy, ccBoxOnTarget);
+          break;
+        case '.':
+          b.SetCell(gx, gy, ccTarget);
+          break;
+        case '+':
+          b.SetCell(gx, gy, ccTarget);
+          b.SetPlayer({gx, gy});
+          break;
+        case '@':
+          b.SetPlayer({gx, gy});
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  return b;
+}
+
+TCollectionLevel LevelOfBoard(const TBoard& Board, std::string Title) {
+  int x0 = kGridCols, y0 = kGridRows, x1 = -1, y1 = -1;
+  for (int x = 0; x < kGridCols; ++x) {
+    for (int y = 0; y < kGridRows; ++y) {
+      if (Board.Cell(x, y) != ccWall) continue;
+      x0 = std::min(x0, x);
+      y0 = std::min(y0, y);
+      x1 = std::max(x1, x);
+      y1 = std::max(y1, y);
+    }
+  }
+  TCollectionLevel level{std::move(Title), {}};
+  for (int y = y0; y <= y1; ++y) {
+    std::string row;
+    for (int x = x0; x <= x1; ++x) row += CellChar(Board, x, y);
+    level.Rows.emplace_back(TrimRight(row));
+  }
+  return level;
+}
+
+std::string LevelKey(const TCollectionLevel& Level) {
+  std::uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a over the rows, each ended by LF
+  for (const std::string& r : Level.Rows) {
+    for (const char c : r + "\n") {
+      h ^= static_cast<unsigned char>(c);
+      h *= 0x100000001b3ull;
+    }
+  }
+  char out[17];
+  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+  return out;
+}
+
+}  // namespace tw

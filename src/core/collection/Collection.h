@@ -1,0 +1,64 @@
+// Level collections in the genre's common text notation: "#" wall, " " "-" "_" floor, "$" box,
+// "." target, "*" box on a target, "@" player, "+" player on a target; rows may be ragged, a
+// number repeats the cell after it and "|" ends a row. Levels are separated by any line that is
+// not a row; such a line names the level next to it. Reading never fails: a level that cannot
+// be played is refused with its reason, and the others are kept.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/Board.h"
+
+namespace tw {
+
+// The playfield a level must fit.
+inline constexpr int kCollectionMaxWidth = 32;
+inline constexpr int kCollectionMaxHeight = 20;
+// A collection file is refused above this size, and a collection keeps at most this many levels.
+inline constexpr std::size_t kMaxCollectionBytes = std::size_t(16) << 20;
+inline constexpr std::size_t kMaxCollectionLevels = 100000;
+
+struct TCollectionLevel {
+  std::string Title;
+  // The rows in canonical characters: "#", " ", "$", ".", "*", "@", "+"; no trailing blanks.
+  std::vector<std::string> Rows;
+  int Width() const;
+  int Height() const { return int(Rows.size()); }
+  int Boxes() const;
+  bool operator==(const TCollectionLevel&) const = default;
+};
+
+struct TRefusedLevel {
+  int Number = 0;  // its place among all the levels of the text, from 1
+  std::string Title;
+  std::string Reason;
+  bool operator==(const TRefusedLevel&) const = default;
+};
+
+struct TCollection {
+  std::vector<TCollectionLevel> Levels;
+  std::vector<TRefusedLevel> Refused;
+  bool operator==(const TCollection&) const = default;
+};
+
+TCollection ParseCollection(std::string_view Text);
+
+// One level as text: its title line ("Title: …" when it has one), then its rows, each ended by
+// LF. A collection is its levels separated by a blank line.
+std::string FormatLevel(const TCollectionLevel& Level);
+std::string FormatCollection(const std::vector<TCollectionLevel>& Levels);
+
+// The level as the game plays it, centred on the playfield. Cells outside the walls stay floor
+// that no one can reach.
+TBoard CollectionBoard(const TCollectionLevel& Level);
+// A board as a level in the notation: the part of the grid within its outermost walls.
+TCollectionLevel LevelOfBoard(const TBoard& Board, std::string Title);
+
+// The level's identity: the same rows give the same key, whatever file or title they come with.
+std::string LevelKey(const TCollectionLevel& Level);
+
+}  // namespace tw

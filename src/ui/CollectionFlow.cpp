@@ -1,0 +1,186 @@
+#include "CollectionFlow.h"
+
+#include <QFileInfo>
+
+#include "Application.h"
+#include "CollectionWindow.h"
+#include "flow/Bests.h"
+#include "flow/LevelCodes.h"
+#include "support/FileUtil.h"
+
+namespace tw {
+
+TCollectionFlow::TCollectionFlow(TParts Parts) : F(std::move(Parts)) {}
+
+void TCollectionFlow::OpenFile(const std::string& Path) {
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes = ReadFileBytes(Path, kMaxCollectionBytes);
+  } catch (const std::exception& e) {
+    F.Services.Dialogs.ShowMessage("The level collection could not be opened: " +
+                                   std::string(e.what()));
+    return;
+  }
+  OpenText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+           QFileInfo(QString::fromStdString(Path)).fileName());
+}
+
+void TCollectionFlow::OpenText(std::string_view Text, const QString& Source) {
+  TCollection read = ParseCollection(Text);
+  if (read.Levels.empty()) {
+    std::string why = "No level in " + Source.toStdString() + " can be played";
+    if (read.Refused.empty()) {
+      why += ": it holds no level in the notation.";
+    } else {
+      why += ":";
+      for (std::size_t i = 0; i < read.Refused.size() && i < 5; ++i) {
+        why += "\r\nlevel " + std::to_string(read.Refused[i].Number) + " \"" +
+               read.Refused[i].Title + "\": " + read.Refused[i].Reason;
+      }
+    }
+    F.Services.Dialogs.ShowMessage(why);
+    return;
+  }
+  if (Active()) KeepPosition();
+  ReadProgress();
+  FCollection = std::move(read);
+  FSource = Source;
+  FIndex = -1;
+  ShowWindow();
+}
+
+void TCollectionFlow::ShowWindow() {
+  if (FCollection.Levels.empty()) return;
+  TCollectionWindow window(&F.Window, FSource, FCollection, FProgress, std::max(FIndex, 0));
+  if (F.Services.Modal.ShowModal(window) == QDialog::Accepted && window.Chosen() >= 0) {
+    Play(window.Chosen());
+  }
+}
+
+void TCollectionFlow::Play(int Index) {
+  if (Index < 0 || std::size_t(Index) >= FCollection.Levels.size()) return;
+  if (Active()) KeepPosition();
+  FIndex = Index;
+  F.Start();
+}
+
+void TCollectionFlow::StartCurrent() {
+  const TCollectionLevel& level = FCollection.Levels[std::size_t(FIndex)];
+  // The game's pieces in turn; music that cannot play is said, and the level starts anyway.
+  RunGuarded(&F.Services.ExceptionHandler, &F.WindowComponent,
+             [this] { F.Audio.LevelMusic(FIndex % kLevelCount + 1); });
+  F.Game.StartBoard(CollectionBoard(level), std::string(kCaption) + " - " + level.Title);
+  F.StatusBar.dxLevels()->setText(F.StatusBar.dxLevels()->fontMetrics().elidedText(
+      QString::fromStdString(level.Title), Qt::ElideRight, 160));
+  // Back where play stood when the level was left.
+  const auto it = FProgress.find(LevelKey(level));
+  if (it == FProgress.end()) return;
+  for (const std::uint8_t key : it->second.Last) {
+    const TKeyResult r = F.Game.PlayKey(key);
+    if (!r.Moved || r.Won) break;
+  }
+}
+
+void TCollectionFlow::Won(bool Real) {
+  const TCollectionLevel& level = FCollection.Levels[std::size_t(FIndex)];
+  TLevelRecord& record = FProgress[LevelKey(level)];
+  bool newBest = false;
+  if (Real) {
+    // Only a recording that wins from the level's start with exactly its moves is a best.
+    if (const auto proven =
+            ProvenBest(F.Game.LevelStart(), F.Game.Moves()->Bytes(), F.Game.MoveCount())) {
+      const bool hadBest = record.BestMoves > 0;
+      newBest = RecordWin(record, proven->Moves, proven->Pushes) && hadBest;
+    }
+  }
+  record.Last.clear();
+  WriteProgress();
+  F.Audio.MusicStop();
+  try {
+    ShowVictory(newBest);
+  } catch (const std::exception& e) {
+    ReportException(&F.Services.ExceptionHandler, &F.WindowComponent, e);
+  }
+  F.Services.WavePlayer.Stop();
+  if (std::size_t(FIndex) + 1 < FCollection.Levels.size()) {
+    ++FIndex;
+    F.Start();
+  } else {
+    ShowWindow();
+  }
+}
+
+void TCollectionFlow::ShowVictory(bool NewBest) {
+  const TCollectionLevel& level = FCollection.Levels[std::size_t(FIndex)];
+  TSharedPath path{0, F.Game.MoveCount(), "", "", F.Game.Moves()->Bytes()};
+  T_frmVictory dialog(&F.Window, &F.WindowComponent, kVictoryCaption, std::move(path),
+                      {F.AppDir, F.Settings, F.Services.Dialogs, F.Services.Modal,
+                       F.Services.ExceptionHandler, F.Services.Http});
+  dialog.ShowPushes(F.Game.PushCount());
+  dialog.ShowHints(F.Hints.Used());
+  dialog.ShowCollectionLevel(level.Title);
+  const auto it = FProgress.find(LevelKey(level));
+  if (NewBest) {
+    dialog.ShowNewBest();
+  } else if (it != FProgress.end() && it->second.BestMoves > 0) {
+    dialog.ShowBest(ZeroPad(it->second.BestMoves, 6));
+  }
+  dialog.CopyLook(F.Look());
+  F.Services.Modal.ShowModal(dialog);
+  F.Window.activateWindow();
+}
+
+void TCollectionFlow::Leave() {
+  if (!Active()) return;
+  KeepPosition();
+  FIndex = -1;
+}
+
+void TCollectionFlow::KeepPosition() {
+  if (!Active() || !F.Game.Moves()) return;
+  TLevelRecord& record = FProgress[LevelKey(FCollection.Levels[std::size_t(FIndex)])];
+  record.Last.clear();
+  for (const std::uint8_t k : F.Game.Moves()->Bytes()) {
+    if (k >= vkLeft && k <= vkDown && record.Last.size() < kMaxKeptMoves) record.Last.push_back(k);
+  }
+  WriteProgress();
+}
+
+std::string TCollectionFlow::LevelText() const {
+  const std::string title =
+      Active() ? FCollection.Levels[std::size_t(FIndex)].Title : std::string("Tollywinder");
+  return FormatLevel(LevelOfBoard(F.Game.Board(), title));
+}
+
+void TCollectionFlow::ReadProgress() {
+  if (FProgressRead) return;
+  FProgressRead = true;
+  const std::string file = F.Settings.Folders.Progress + kCollectionProgressFileName;
+  if (!FileExists(file)) return;
+  std::optional<TCollectionProgress> read;
+  try {
+    const auto bytes = ReadFileBytes(file, kMaxCollectionProgressBytes);
+    read = ParseCollectionProgress(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  } catch (const std::exception&) {
+  }
+  if (read) {
+    FProgress = std::move(*read);
+  } else {
+    // Said once; the file is written anew with what is played from now on.
+    F.Services.Dialogs.ShowMessage("The progress of your level collections (" + file +
+                                   ") is damaged: it starts again from nothing.");
+  }
+}
+
+void TCollectionFlow::WriteProgress() {
+  try {
+    WriteFileAtomically(F.Settings.Folders.Progress + kCollectionProgressFileName,
+                        FormatCollectionProgress(FProgress));
+  } catch (const std::exception& e) {
+    // Said, and play goes on: the progress is kept for this run.
+    ReportException(&F.Services.ExceptionHandler, &F.WindowComponent, e);
+  }
+}
+
+}  // namespace tw

@@ -1,0 +1,80 @@
+// Level collections in the game: opening one (a file, a drop, the clipboard, the command line),
+// its window, playing its levels with everything the game offers, and the progress kept per
+// level. The game's 21 levels are left as they are; a collection level is played until the
+// player picks one of them again.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <string>
+
+#include "AudioFlow.h"
+#include "HintFlow.h"
+#include "StatusBar.h"
+#include "VictoryDialog.h"
+#include "WindowServices.h"
+#include "collection/Collection.h"
+#include "collection/CollectionProgress.h"
+#include "game/Game.h"
+#include "settings/Globals.h"
+
+namespace tw {
+
+class TCollectionFlow {
+ public:
+  struct TParts {
+    std::string AppDir;
+    TGame& Game;
+    TServices& Services;
+    TGlobals& Settings;
+    TAudioFlow& Audio;
+    QWidget& Window;
+    const TComponent& WindowComponent;
+    TStatusBar& StatusBar;
+    THintFlow& Hints;
+    std::function<TVictoryLook()> Look;
+    // Queues the level start (the level flow's), which plays the current collection level.
+    std::function<void()> Start;
+  };
+  explicit TCollectionFlow(TParts Parts);
+
+  // A collection level is the one in play.
+  bool Active() const { return FIndex >= 0; }
+  const TCollection& Collection() const { return FCollection; }
+  int Index() const { return FIndex; }
+  const TCollectionProgress& Progress() const { return FProgress; }
+
+  // Reads a collection and shows its window; a text with no playable level is said, and what
+  // was open stays open.
+  void OpenFile(const std::string& Path);
+  void OpenText(std::string_view Text, const QString& Source);
+  // The window of the open collection again (nothing when none is open).
+  void ShowWindow();
+  // Starts level Index of the open collection.
+  void Play(int Index);
+
+  // The level start for a collection level: music, board, and where play last stood.
+  void StartCurrent();
+  // The current level was completed (Real: by a push, not the completion key).
+  void Won(bool Real);
+  // One of the game's own levels is chosen: where play stood is kept, the collection waits.
+  void Leave();
+  // Where play stands is written to the progress file (the window is closing).
+  void KeepPosition();
+  // The level as it stands, in the notation, for the clipboard.
+  std::string LevelText() const;
+
+ private:
+  void ReadProgress();
+  void WriteProgress();
+  void ShowVictory(bool NewBest);
+
+  TParts F;
+  TCollection FCollection;
+  QString FSource;
+  int FIndex = -1;
+  TCollectionProgress FProgress;
+  bool FProgressRead = false;
+};
+
+}  // namespace tw

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "collection/Collection.h"
+#include "collection/CollectionProgress.h"
+
+namespace tw {
+
+void PrintTo(const TRefusedLevel& R, std::ostream* Os) {
+  *Os << R.Number << " " << R.Title << ": " << R.Reason;
+}
+
+namespace {
+
+// Texts as players write them, and the levels (title and canonical rows) read from them.
+TEST(Collection, ReadsTheNotation) {
+  const struct {
+    const char* Name;
+    std::string Text;
+    std::vector<TCollectionLevel> Levels;
+  } table[] = {
+      {"every cell character, LF",
+       "#######\n#@ $.*#\n#-_$. #\n#######\n",
+       {{"Level 1", {"#######", "#@ $.*#", "#  $. #", "#######"}}}},
+      {"player on a target, CR LF, trailing blanks",
+       "#####  \r\n#+$ #\r\n#####\r\n",
+       {{"Level 1", {"#####", "#+$ #", "#####"}}}},
+      {"ragged rows and outside cells",
+       "  ####\n###  #\n#@$. #\n######\n",
+       {{"Level 1", {"  ####", "###  #", "#@$. #", "######"}}}},
+      {"run-length encoding", "4#|#@$.#|4#\n", {{"Level 1", {"####", "#@$.#", "####"}}}},
+      {"run-length rows split over lines, with floor marks",
+       "5#\n#@2-#\n#$-.#\n5#\n",
+       {{"Level 1", {"#####", "#@  #", "#$ .#", "#####"}}}},
+      {"titles before, comments and a collection header",
+       "; My collection\n\nTitle: First\nAuthor: Someone\n####\n#@$.#\n####\n\nComment:\n"
+       "####\nnot a level\nComment-End:\nTitle: Second\n#####\n#.$@#\n#####\n",
+       {{"First", {"####", "#@$.#", "####"}}, {"Second", {"#####", "#.$@#", "#####"}}}},
+      {"titles after, as comment lines",
+       "####\n#@$.#\n####\n; One\n\n#####\n#.$@#\n#####\n; Two\n",
+       {{"One", {"####", "#@$.#", "####"}}, {"Two", {"#####", "#.$@#", "#####"}}}},
+      {"plain titles before, levels back to back",
+       "Start\n####\n#@$.#\n####\nNext\n#####\n#.$@#\n#####\n",
+       {{"Start", {"####", "#@$.#", "####"}}, {"Next", {"#####", "#.$@#", "#####"}}}},
+      {"floor marks at a row's end, a count of nothing, a lone CR",
+       "-0-#\n#+#\r #$##-",
+       {{"Level 1", {" #", "#+#", " #$##"}}}},
+      {"no title", "\n\n####\n#@*#\n####\n", {{"Level 1", {"####", "#@*#", "####"}}}},
+  };
+  for (const auto& row : table) {
+    const TCollection c = ParseCollection(row.Text);
+    EXPECT_EQ(c.Levels, row.Levels) << row.Name;
+    EXPECT_TRUE(c.Refused.empty()) << row.Name << ": " << c.Refused.front().Reason;
+    // What the formatter writes reads back as the same levels.
+    EXPECT_EQ(ParseCollection(FormatCollection(c.Levels)).Levels, c.Levels) << row.Name;
+  }
+}
+
+TEST(Collection, RefusesWhatCannotBePlayedAndKeepsTheRest) {
+  std::string tall;
+  for (int i = 0; i < 21; ++i) tall += i == 1 ? "#@$.#\n" : "#   #\n";
+  const struct {
+    const char* Name;
+    std::string Level;
+    std::string Reason;
+  } table[] = {
+      {"no player", "####\n# $.#\n####\n", "no player"},
+      {"two players", "######\n#@$.@#\n######\n", "2 players, not one"},
+      {"boxes and targets", "#####\n#@$$.#\n#####\n", "2 boxes but 1 targets"},
+      {"no box", "###\n#@#\n###\n", "no box"},
+      {"too wide", "#" + std::string(31, '#') + "#\n#@$.#\n",
+       "33 columns, more than the playfield's 32"},
+      {"too tall", tall, "21 rows, more than the playfield's 20"},
+      {"open", "####\n#@$. \n####\n", "the player can walk off the board"},
+      {"ragged hole", "####\n#@$.#\n## \n", "the player can walk off the board"},
+      {"foreign character", "#####\n#@$.x#\n#####\n",
+       "row 2 holds \"x\", which is not in the notation"},
+      {"empty row", "4#||#@$.#|4#\n", "row 2 is empty"},
+      {"a box beside the walls", "4#|#@.#|4#|*\n", "row 4 does not begin with a wall"},
+      {"tab", "#####\n#@$.\t#\n#####\n", "row 2 holds byte 9, which is not in the notation"},
+  };
+  for (const auto& row : table) {
+    const std::string text = "Title: Good\n####\n#@$.#\n####\n\nTitle: Bad\n" + row.Level +
+                             "\nTitle: Good too\n####\n#.$@#\n####\n";
+    const TCollection c = ParseCollection(text);
+    ASSERT_EQ(c.Refused.size(), 1u) << row.Name;
+    EXPECT_EQ(c.Refused[0], (TRefusedLevel{2, "Bad", row.Reason})) << row.Name;
+    ASSERT_EQ(c.Levels.size(), 2u) << row.Name;
+    EXPECT_EQ(c.Levels[1].Title, "Good too");
+  }
+}
+
+TEST(Collection, BoardsAreCentredAndReadBack) {
+  const TCollection c = ParseCollection("Title: T\n  ####\n###  #\n#+$* #\n######\n");
+  ASSERT_EQ(c.Levels.size(), 1u);
+  const TBoard b = CollectionBoard(c.Levels[0]);
+  // 6 x 4 on 32 x 20: 13 columns and 8 rows to its left and above.
+  EXPECT_EQ(b.Cell(15, 8), ccWall);
+  EXPECT_EQ(b.Player(), (TCellPos{14, 10}));
+  EXPECT_EQ(b.Cell(14, 10), ccTarget);
+  EXPECT_EQ(b.Boxes().size(), 2u);
+  EXPECT_EQ(b.Cell(16, 10), ccBoxOnTarget);
+  EXPECT_EQ(LevelOfBoard(b, "T"), c.Levels[0]);
+  // The same rows are the same level, whatever the title or the file.
+  EXPECT_EQ(LevelKey(c.Levels[0]), LevelKey(LevelOfBoard(b, "other")));
+  EXPECT_NE(LevelKey(c.Levels[0]), LevelKey({"T", {"####", "#@$.#", "####"}}));
+}
+
+TEST(CollectionProgress, RoundTripsAndRefusesDamage) {
+  TCollectionProgress p;
+  p["0123456789abcdef"] = {true, 12, 3, {vkLeft, vkUp, vkRight, vkDown}};
+  p["fedcba9876543210"] = {false, 0, 0, {}};
+  const std::string text = FormatCollectionProgress(p);
+  EXPECT_EQ(ParseCollectionProgress(text), p);
+  EXPECT_EQ(ParseCollectionProgress("tollywinder collections 1\r\n"), TCollectionProgress{});
+  for (const std::string bad :
+       {"", "tollywinder collections 2\n", "tollywinder collections 1\nxyz 1 2 3 -\n",
+        "tollywinder collections 1\n0123456789abcdef 2 1 1 -\n",
+        "tollywinder collections 1\n0123456789abcdef 1 1 1 LX\n",
+        "tollywinder collections 1\n0123456789abcdef 1 -1 1 -\n",
+        "tollywinder collections 1\n0123456789abcdef 1 1 1\n",
+        "tollywinder collections 1\n0123456789abcdef 1 1 1 -\n0123456789abcdef 0 0 0 -\n"}) {
+    EXPECT_FALSE(ParseCollectionProgress(bad).has_value()) << bad;
+  }
+}
+
+TEST(CollectionProgress, ABestIsFewerMovesThenFewerPushes) {
+  TLevelRecord r;
+  EXPECT_TRUE(RecordWin(r, 20, 5));
+  EXPECT_FALSE(RecordWin(r, 21, 1));
+  EXPECT_FALSE(RecordWin(r, 20, 5));
+  EXPECT_TRUE(RecordWin(r, 20, 4));
+  EXPECT_TRUE(RecordWin(r, 19, 9));
+  EXPECT_EQ(r, (TLevelRecord{true, 19, 9, {}}));
+}
+
+}  // namespace
+}  // namespace tw

@@ -1,0 +1,107 @@
+// Level collections through the real window: a file dropped on it and levels pasted, the
+// collection's window, a level played to a win by keys, and its progress after a restart.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTest>
+
+#include "CollectionWindow.h"
+#include "LevelFlow.h"
+#include "WindowFixture.h"
+
+using namespace tw;
+
+namespace {
+
+const char* const kCollection =
+    "; Two small rooms\n"
+    "Title: One push\n"
+    "####\n#@$.#\n####\n"
+    "\n"
+    "Title: Round the box\n"
+    "######\n#    #\n#@$ .#\n######\n"
+    "\n"
+    "Title: Broken\n####\n# $.#\n####\n";
+
+class Collections : public test::WindowFixture {
+ protected:
+  TCollectionFlow& Flow() { return TMainWindowProbe::Flow(*W).Collections(); }
+  // The collection's window answered: what it listed is kept, and Row is started.
+  void AnswerWith(int Row) {
+    Modal.Answers.push_back([this, Row](QDialog& D) {
+      auto& w = dynamic_cast<TCollectionWindow&>(D);
+      Listed.clear();
+      auto* model = static_cast<TCollectionModel*>(w.List()->model());
+      for (int i = 0; i < model->rowCount(); ++i) Listed.push_back(model->Details(i).toStdString());
+      Summary = w.Summary()->text().toStdString();
+      w.Choose(Row);
+    });
+  }
+  void Drop(const std::string& File) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(File))});
+    QDragEnterEvent enter(QPoint(400, 400), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(W.get(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(400, 400), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(W.get(), &drop);
+  }
+  std::vector<std::string> Listed;
+  std::string Summary;
+};
+
+TEST_F(Collections, DroppedPlayedWonAndKeptAcrossARestart) {
+  const std::string file =
+      File("rooms.txt", std::vector<std::uint8_t>(kCollection, kCollection + strlen(kCollection)));
+  AnswerWith(0);
+  Drop(file);
+  QTRY_VERIFY(Flow().Active());
+  EXPECT_EQ(Summary, "rooms.txt: 2 levels. 1 could not be played: level 3 \"Broken\": no player;");
+  ASSERT_EQ(Listed.size(), 2u);
+  EXPECT_EQ(Listed[0], "5 \u00d7 3, 1 box");
+  QTRY_COMPARE(W->windowTitle().toStdString(), std::string("Tollywinder v1.3 - One push"));
+  EXPECT_EQ(G().Board().Boxes().size(), 1u);
+
+  // The victory dialog offers no sharing; the next level of the collection follows.
+  std::string shown;
+  Modal.Answers.push_back([&](QDialog& D) {
+    auto& v = static_cast<T_frmVictory&>(D);
+    shown = v.cxRGItems->button(waShare)->isHidden() ? "no share" : "share";
+    v.cxOK->click();
+  });
+  Key(Qt::Key_Right);
+  EXPECT_EQ(shown, "no share");
+  QTRY_COMPARE(W->windowTitle().toStdString(), std::string("Tollywinder v1.3 - Round the box"));
+  Key(Qt::Key_Up);  // a position to come back to
+  W->close();
+  Close();
+
+  // Pasted, the same levels are the same levels: solved, with the best, and play resumes.
+  Open();
+  QGuiApplication::clipboard()->setText(kCollection);
+  AnswerWith(1);
+  QTest::keyClick(W.get(), Qt::Key_V, Qt::ControlModifier);
+  QTRY_VERIFY(Flow().Active());
+  ASSERT_EQ(Listed.size(), 2u);
+  EXPECT_EQ(Listed[0], "5 \u00d7 3, 1 box \u2014 solved, best: 1 moves, 1 pushes");
+  EXPECT_EQ(Listed[1], "6 \u00d7 4, 1 box \u2014 begun");
+  QTRY_COMPARE(Moves(), std::string("moves: 1"));
+
+  // The level as it stands goes to the clipboard in the notation.
+  Child<QAction>("act_copy_level")->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+            "Title: Round the box\n######\n#@   #\n# $ .#\n######\n");
+}
+
+TEST_F(Collections, ATextWithoutAPlayableLevelIsSaidAndChangesNothing) {
+  QGuiApplication::clipboard()->setText("just some words\n####\n# $.#\n####\n");
+  QTest::keyClick(W.get(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_FALSE(Flow().Active());
+  ASSERT_FALSE(Dialogs.Shows.empty());
+  EXPECT_EQ(Dialogs.Shows.back().Text,
+            "No level in the clipboard can be played:\r\nlevel 1 \"just some words\": no player");
+}
+
+}  // namespace
