@@ -1,6 +1,7 @@
 #include "CollectionFlow.h"
 
 #include <QFileInfo>
+#include <utility>
 
 #include "Application.h"
 #include "CollectionWindow.h"
@@ -61,6 +62,7 @@ void TCollectionFlow::Play(int Index) {
   if (Index < 0 || std::size_t(Index) >= FCollection.Levels.size()) return;
   if (Active()) KeepPosition();
   FIndex = Index;
+  FResume = true;
   F.Start();
 }
 
@@ -72,7 +74,8 @@ void TCollectionFlow::StartCurrent() {
   F.Game.StartBoard(CollectionBoard(level), std::string(kCaption) + " - " + level.Title);
   F.StatusBar.dxLevels()->setText(F.StatusBar.dxLevels()->fontMetrics().elidedText(
       QString::fromStdString(level.Title), Qt::ElideRight, 160));
-  // Back where play stood when the level was left.
+  // Back where play stood when the level was left; F5 starts it from the beginning.
+  if (!std::exchange(FResume, false)) return;
   const auto it = FProgress.find(LevelKey(level));
   if (it == FProgress.end()) return;
   for (const std::uint8_t key : it->second.Last) {
@@ -104,6 +107,7 @@ void TCollectionFlow::Won(bool Real) {
   F.Services.WavePlayer.Stop();
   if (std::size_t(FIndex) + 1 < FCollection.Levels.size()) {
     ++FIndex;
+    FResume = true;
     F.Start();
   } else {
     ShowWindow();

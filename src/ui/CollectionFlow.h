@@ -73,6 +73,7 @@ class TCollectionFlow {
   TCollection FCollection;
   QString FSource;
   int FIndex = -1;
+  bool FResume = false;  // the next start of the level goes back to where play stood (not F5)
   TCollectionProgress FProgress;
   bool FProgressRead = false;
 };

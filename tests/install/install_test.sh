@@ -21,10 +21,14 @@ as_user=()
 user=$(id -un)
 if [ "$(id -u)" = 0 ]; then as_user=(runuser -u nobody --); user=nobody; fi
 
-disp=:$((500 + RANDOM % 400))
-Xvfb "$disp" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display and writes its number once it accepts connections: no clash with
+# another display, and no start raced on a busy machine.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do DISPLAY=$disp xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.05; done
+disp=:$(head -n 1 "$work/display")
+[ "$disp" != ":" ] || { echo "FAIL: the private X display did not start"; exit 1; }
+for _ in $(seq 200); do DISPLAY=$disp xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
 
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null

@@ -93,6 +93,10 @@ TEST_F(Collections, DroppedPlayedWonAndKeptAcrossARestart) {
   Child<QAction>("act_copy_level")->trigger();
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
             "Title: Round the box\n######\n#@   #\n# $ .#\n######\n");
+  // F5 starts the level from its beginning, as for the game's levels.
+  Key(Qt::Key_F5);
+  QTRY_COMPARE(Moves(), std::string("moves: 0"));
+  EXPECT_EQ(G().Board().Player(), (G().LevelStart().Player()));
 }
 
 TEST_F(Collections, ATextWithoutAPlayableLevelIsSaidAndChangesNothing) {
