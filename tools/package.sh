@@ -137,6 +137,10 @@ command=${exec_start//\/var\/lib\/tollywinder-server/$db_dir}
 command=${command//\$TOLLYWINDER_SERVER_OPTS/--port 18480}
 [ "$root_kind" = dpkg ] && command=${command//\/usr\/bin/$root\/usr\/bin}
 [ "$root_kind" = dpkg ] && db_dir_host=$db_dir || db_dir_host=$root$db_dir
+# Something already answering there would pass the check for us.
+if curl -fsS --max-time 2 http://127.0.0.1:18480/health >/dev/null 2>&1; then
+  fail "port 18480 is taken by another service"
+fi
 in_root $command >"$work/server.log" 2>&1 &
 server=$!
 ok=""
@@ -144,6 +148,8 @@ for _ in $(seq 100); do
   ok=$(curl -fsS --max-time 2 http://127.0.0.1:18480/health 2>/dev/null) && break
   sleep 0.1
 done
+# The server runs under chroot in a subshell: killing the subshell would leave it running.
+pkill -f -- "--database $db_dir/" 2>/dev/null || true
 kill "$server" 2>/dev/null; wait "$server" 2>/dev/null || true
 [ -n "$ok" ] || { cat "$work/server.log"; fail "the service did not answer /health"; }
 echo "the service answered /health: $ok"
