@@ -22,8 +22,9 @@ user=$(id -un)
 if [ "$(id -u)" = 0 ]; then as_user=(runuser -u nobody --); user=nobody; fi
 
 # Xvfb picks a free display and writes its number once it accepts connections: no clash with
-# another display, and no start raced on a busy machine.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+# another display, and no start raced on a busy machine. Without -noreset it would start over
+# when the first game closes, and the next game could come while it does (seen on a busy run).
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.05; done
 disp=:$(head -n 1 "$work/display")
