@@ -89,5 +89,7 @@ int main(int argc, char** argv) {
       main.close();
     };
   };
-  return tw::RunProgram(argc, argv, tw::ProgramFolder(argv[0]), hooks);
+  // The mode is ours: the game would take it for a collection file named on its command line.
+  int gameArgc = 1;
+  return tw::RunProgram(gameArgc, argv, tw::ProgramFolder(argv[0]), hooks);
 }
