@@ -84,8 +84,11 @@ bool ReadHeaders(std::string_view Block, TFormPart& Part, std::string* Error) {
       if (!field) return Fail(Error, "a part has no name");
       Part.Name = *field;
       Part.FileName = Parameter(value, "filename").value_or("");
+      if (Part.Name.size() > kMaxPartValue || Part.FileName.size() > kMaxPartValue)
+        return Fail(Error, "a part's name is too long");
       named = true;
     } else if (name == "content-type") {
+      if (value.size() > kMaxPartValue) return Fail(Error, "a part's content type is too long");
       Part.ContentType = std::string(value);
     }
   }

@@ -13,6 +13,9 @@ namespace tw::server {
 inline constexpr std::size_t kMaxFormParts = 16;
 inline constexpr std::size_t kMaxPartHeaders = 2048;  // the header block of one part
 inline constexpr std::size_t kMaxBoundary = 70;       // as the standard limits it
+// A part's name, file name and content type: short enough that the part's headers, written
+// again with every quote escaped, stay within kMaxPartHeaders.
+inline constexpr std::size_t kMaxPartValue = 256;
 
 struct TFormPart {
   std::string Name;

@@ -15,6 +15,9 @@ TEST(Multipart, WhatIsWrittenReadsBackTheSame) {
       {{"level", "", "", "001"}, {"userfile", "000004.wvr", "application/octet-stream", "''&("}},
       {{"a \"q\" \\ b", "x\"y.wvr", "text/xml", std::string("\0\r\n-x\r-\n", 8)}},
       {{"empty", "", "", ""}, {"crlf", "", "", "\r\n"}},
+      // The longest values, every character escaped.
+      {{std::string(kMaxPartValue, '"'), std::string(kMaxPartValue, '\\'),
+        std::string(kMaxPartValue, 't'), "x"}},
   };
   for (const auto& parts : forms) {
     for (const char* boundary : {"b", "----formdata-undici-0123", "a'()+_,-./:=? z"}) {
@@ -72,6 +75,19 @@ TEST(Multipart, WhatIsNoFormIsRefusedWithItsReason) {
       {"a header without a colon", "--b\r\nbroken\r\n\r\n\r\n--b--",
        "a part's header has no colon"},
       {"text after a delimiter", "--bX\r\n", "a boundary line does not end where it should"},
+      // Written again quoted and escaped, such a name would no longer fit the headers' limit.
+      {"a name longer than a part's value may be",
+       "--b\r\nContent-Disposition: form-data; name=" + std::string(kMaxPartValue + 1, 'n') +
+           "\r\n\r\n\r\n--b--",
+       "a part's name is too long"},
+      {"a file name as long",
+       "--b\r\nContent-Disposition: form-data; name=f; filename=" +
+           std::string(kMaxPartValue + 1, 'x') + "\r\n\r\n\r\n--b--",
+       "a part's name is too long"},
+      {"a content type as long",
+       head.substr(0, head.size() - 2) + "Content-Type: " + std::string(kMaxPartValue + 1, 'x') +
+           "\r\n\r\n\r\n--b--",
+       "a part's content type is too long"},
   };
   for (const auto& c : cases) {
     std::string why;
