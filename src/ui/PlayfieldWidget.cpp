@@ -3,8 +3,28 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <bit>
+#include <cstring>
 
 namespace tw {
+namespace {
+
+// One row of the frame's blue-green-red bytes as 32-bit pixels. On a little-endian machine a
+// pixel is its three bytes read as one word with the top byte set: a third of the work of
+// taking the bytes one by one, on the path to the first frame.
+void ConvertRow(const std::uint8_t* From, QRgb* To, int Width) {
+  int x = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; x + 1 < Width; ++x) {  // the fourth byte read is the next pixel's: never past the row
+      std::uint32_t word;
+      std::memcpy(&word, From + 3 * x, sizeof word);
+      To[x] = word | 0xff000000u;
+    }
+  }
+  for (; x < Width; ++x) To[x] = qRgb(From[3 * x + 2], From[3 * x + 1], From[3 * x]);
+}
+
+}  // namespace
 
 PlayfieldWidget::PlayfieldWidget(QWidget* Parent) : QWidget(Parent) {
   setObjectName("Image");
@@ -62,11 +82,8 @@ void PlayfieldWidget::Paint(QPaintEvent& Event) {
     // Into the image already there: a new one each time would briefly hold two (2.5 MB more).
     if (FFrameImage.isNull()) FFrameImage = QImage(kFrameWidth, kFrameHeight, QImage::Format_RGB32);
     const std::uint8_t* from = FGame->Frame().Bits();
-    for (int y = 0; y < kFrameHeight; ++y, from += kFrameStride) {
-      auto* to = reinterpret_cast<QRgb*>(FFrameImage.scanLine(y));
-      for (int x = 0; x < kFrameWidth; ++x)
-        to[x] = qRgb(from[3 * x + 2], from[3 * x + 1], from[3 * x]);
-    }
+    for (int y = 0; y < kFrameHeight; ++y, from += kFrameStride)
+      ConvertRow(from, reinterpret_cast<QRgb*>(FFrameImage.scanLine(y)), kFrameWidth);
     FFrameDirty = false;
   }
   for (const QRect& r : Event.region()) painter.drawImage(r.topLeft(), FFrameImage, r);
