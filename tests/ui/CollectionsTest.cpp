@@ -9,6 +9,7 @@
 
 #include "CollectionWindow.h"
 #include "LevelFlow.h"
+#include "QtWait.h"
 #include "WindowFixture.h"
 
 using namespace tw;
@@ -57,11 +58,13 @@ TEST_F(Collections, DroppedPlayedWonAndKeptAcrossARestart) {
       File("rooms.txt", std::vector<std::uint8_t>(kCollection, kCollection + strlen(kCollection)));
   AnswerWith(0);
   Drop(file);
-  QTRY_VERIFY(Flow().Active());
+  ASSERT_TRUE(test::WaitUntil([&] { return Flow().Active(); }));
   EXPECT_EQ(Summary, "rooms.txt: 2 levels. 1 could not be played: level 3 \"Broken\": no player;");
   ASSERT_EQ(Listed.size(), 2u);
   EXPECT_EQ(Listed[0], "5 \u00d7 3, 1 box");
-  QTRY_COMPARE(W->windowTitle().toStdString(), std::string("Tollywinder v1.3 - One push"));
+  ASSERT_TRUE(test::WaitUntil([&] {
+    return W->windowTitle().toStdString() == std::string("Tollywinder v1.3 - One push");
+  })) << W->windowTitle().toStdString();
   EXPECT_EQ(G().Board().Boxes().size(), 1u);
 
   // The victory dialog offers no sharing; the next level of the collection follows.
@@ -73,7 +76,9 @@ TEST_F(Collections, DroppedPlayedWonAndKeptAcrossARestart) {
   });
   Key(Qt::Key_Right);
   EXPECT_EQ(shown, "no share");
-  QTRY_COMPARE(W->windowTitle().toStdString(), std::string("Tollywinder v1.3 - Round the box"));
+  ASSERT_TRUE(test::WaitUntil([&] {
+    return W->windowTitle().toStdString() == std::string("Tollywinder v1.3 - Round the box");
+  })) << W->windowTitle().toStdString();
   Key(Qt::Key_Up);  // a position to come back to
   W->close();
   Close();
@@ -83,11 +88,11 @@ TEST_F(Collections, DroppedPlayedWonAndKeptAcrossARestart) {
   QGuiApplication::clipboard()->setText(kCollection);
   AnswerWith(1);
   QTest::keyClick(W.get(), Qt::Key_V, Qt::ControlModifier);
-  QTRY_VERIFY(Flow().Active());
+  ASSERT_TRUE(test::WaitUntil([&] { return Flow().Active(); }));
   ASSERT_EQ(Listed.size(), 2u);
   EXPECT_EQ(Listed[0], "5 \u00d7 3, 1 box \u2014 solved, best: 1 moves, 1 pushes");
   EXPECT_EQ(Listed[1], "6 \u00d7 4, 1 box \u2014 begun");
-  QTRY_COMPARE(Moves(), std::string("moves: 1"));
+  ASSERT_TRUE(test::WaitUntil([&] { return Moves() == std::string("moves: 1"); })) << Moves();
 
   // The level as it stands goes to the clipboard in the notation.
   Child<QAction>("act_copy_level")->trigger();
@@ -95,7 +100,7 @@ TEST_F(Collections, DroppedPlayedWonAndKeptAcrossARestart) {
             "Title: Round the box\n######\n#@   #\n# $ .#\n######\n");
   // F5 starts the level from its beginning, as for the game's levels.
   Key(Qt::Key_F5);
-  QTRY_COMPARE(Moves(), std::string("moves: 0"));
+  ASSERT_TRUE(test::WaitUntil([&] { return Moves() == std::string("moves: 0"); })) << Moves();
   EXPECT_EQ(G().Board().Player(), (G().LevelStart().Player()));
 }
 

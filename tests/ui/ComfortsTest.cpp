@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "LevelFlow.h"
+#include "QtWait.h"
 #include "WindowFixture.h"
 #include "flow/Bests.h"
 
@@ -212,7 +213,7 @@ TEST_F(Comforts, AHintIsShownUntilAMoveAndPlayedByAskingAgain) {
   THintFlow& hints = TMainWindowProbe::Flow(*W).Hints();
   QLabel* status = dxStatusBar()->dxHintStatus();
   Key(Qt::Key_H);
-  QTRY_VERIFY(hints.Shown() != nullptr);
+  ASSERT_TRUE(test::WaitUntil([&] { return hints.Shown() != nullptr; }));
   EXPECT_EQ(hints.Shown()->Box, (TCellPos{4, 1}));
   EXPECT_EQ(hints.Shown()->Push, vkRight);
   EXPECT_EQ(hints.Shown()->Walk.size(), 2u);
@@ -222,10 +223,10 @@ TEST_F(Comforts, AHintIsShownUntilAMoveAndPlayedByAskingAgain) {
   EXPECT_TRUE(status->text().isEmpty());
 
   dxStatusBar()->dxHint()->click();  // the button does what H does
-  QTRY_VERIFY(hints.Shown() != nullptr);
+  ASSERT_TRUE(test::WaitUntil([&] { return hints.Shown() != nullptr; }));
   EXPECT_EQ(hints.Shown()->Walk.size(), 1u);
   Key(Qt::Key_H);
-  QTRY_COMPARE(Pushes(), std::string("pushes: 1"));
+  ASSERT_TRUE(test::WaitUntil([&] { return Pushes() == std::string("pushes: 1"); })) << Pushes();
   EXPECT_EQ(Recorded(), "RRR");
   std::string result;
   Modal.Answers.push_back([&](QDialog& D) {
@@ -259,7 +260,7 @@ TEST_F(Comforts, ALostPositionOffersToTakeBackToTheLastWinnableOne) {
   EXPECT_EQ(Moves(), "moves: 2");
   Dialogs.Answers.push_back(TModalResult::mrYes);
   Key(Qt::Key_H);
-  QTRY_COMPARE(Moves(), std::string("moves: 1"));
+  ASSERT_TRUE(test::WaitUntil([&] { return Moves() == std::string("moves: 1"); })) << Moves();
   EXPECT_EQ(Pushes(), "pushes: 0");
   ASSERT_FALSE(Dialogs.Shows.empty());
   EXPECT_NE(Dialogs.Shows.back().Text.find("Take back 1 move"), std::string::npos);
