@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QSpacerItem>
 
+#include "ModalRunner.h"
+
 namespace tw {
 namespace {
 
@@ -81,7 +83,7 @@ void QtDialogs::ShowMessage(const std::string& Text) {
                   FParent);
   box.setObjectName("Message");
   MakeRoomForTitle(box);
-  box.exec();
+  ExecModal(box);
 }
 
 TModalResult QtDialogs::MessageDlg(const std::string& Text, TMsgDlgType Type, unsigned Buttons,
@@ -135,7 +137,7 @@ TModalResult QtDialogs::MessageDlg(const std::string& Text, TMsgDlgType Type, un
       }
     });
   }
-  box.exec();
+  ExecModal(box);
   const auto pressed = box.standardButton(box.clickedButton());
   for (const Map& m : kMap) {
     if (m.Button == pressed) return m.Result;
@@ -157,7 +159,7 @@ std::string QtDialogs::InputBox(const std::string& Caption, const std::string& P
   if (auto* edit = dialog.findChild<QLineEdit*>()) edit->setMinimumWidth(300);
   // A dialog of fixed size: a window manager offers no maximise button for it.
   dialog.setFixedSize(dialog.sizeHint());
-  if (dialog.exec() != QDialog::Accepted) return "";
+  if (ExecModal(dialog) != QDialog::Accepted) return "";
   return dialog.textValue().toLocal8Bit().toStdString();
 }
 
@@ -185,7 +187,7 @@ bool QtDialogs::FileDialog(bool Save, const TFileDialogOptions& Options, std::st
   dialog.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog.setNameFilter(QtNameFilter(Options.Filter));
   dialog.setDefaultSuffix(QString::fromLocal8Bit(Options.DefaultExt));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  if (ExecModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   FileName = dialog.selectedFiles().first().toLocal8Bit().toStdString();
   return true;
 }

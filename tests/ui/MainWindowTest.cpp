@@ -18,6 +18,7 @@
 #include "LevelFlow.h"
 #include "MainWindow.h"
 #include "MainWindowProbe.h"
+#include "QtWait.h"
 #include "TestUtil.h"
 #include "UiFakes.h"
 #include "WindowFixture.h"
@@ -387,6 +388,25 @@ TEST_F(Window, SavingBeforeAnyRecordingAndAFailedSave) {
 }
 
 // --- The real Qt dialogs.
+
+// Without a window manager nobody gives the keyboard back when a dialog ends: the window takes
+// it, or its shortcuts (undo, hint, F5) stay dead while the arrows still work.
+TEST_F(Window, TakesTheKeyboardBackWhenADialogEnds) {
+  QtDialogs real(W.get());
+  QWidget elsewhere;  // where the keyboard went when the dialog closed
+  elsewhere.show();
+  W->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(W.get()));
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* box = qobject_cast<QInputDialog*>(w)) box->accept();
+    }
+    elsewhere.activateWindow();
+  });
+  real.InputBox("Changing Level", "Enter level code", "");
+  ASSERT_TRUE(test::WaitUntil([&] { return QApplication::activeWindow() == W.get(); }))
+      << QApplication::activeWindow();
+}
 
 TEST_F(Window, TheRealInputBoxAndSaveDialog) {
   QtDialogs real(W.get());
