@@ -17,8 +17,10 @@ class TLevelDelegate : public QStyledItemDelegate {
   explicit TLevelDelegate(TCollectionModel& Model, QObject* Parent)
       : QStyledItemDelegate(Parent), FModel(Model) {}
 
-  QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex&) const override {
-    return {Option.rect.width(), kRowHeight};
+  // No width of its own: a row spans the list however wide it is (asking for the list's width
+  // made the rows wider than the list once its scroll bar came, and a sideways bar with them).
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    return {0, kRowHeight};
   }
 
   void paint(QPainter* P, const QStyleOptionViewItem& Option,

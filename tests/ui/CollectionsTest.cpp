@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 
 #include "CollectionWindow.h"
@@ -111,6 +112,22 @@ TEST_F(Collections, ATextWithoutAPlayableLevelIsSaidAndChangesNothing) {
   ASSERT_FALSE(Dialogs.Shows.empty());
   EXPECT_EQ(Dialogs.Shows.back().Text,
             "No level in the clipboard can be played:\r\nlevel 1 \"just some words\": no player");
+}
+
+// Rows span the list: more levels than fit bring the up-and-down bar, never a sideways one.
+TEST(CollectionWindow, RowsSpanTheListWithoutASidewaysBar) {
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += "####\n#@$.#\n####\n\n";
+  const TCollection collection = ParseCollection(text);
+  const TCollectionProgress progress;
+  TCollectionWindow w(nullptr, "rooms.txt", collection, progress, 0);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  QListView& list = *w.List();
+  ASSERT_TRUE(test::WaitUntil([&] { return list.verticalScrollBar()->isVisible(); }));
+  EXPECT_FALSE(list.horizontalScrollBar()->isVisible());
+  EXPECT_EQ(list.horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(list.visualRect(list.model()->index(0, 0)).width(), list.viewport()->width());
 }
 
 }  // namespace
