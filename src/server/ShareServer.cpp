@@ -364,7 +364,10 @@ struct TShareServer::TImpl {
   TMeasuredStore Store{F.Store, Metrics};
   TResponseCache Cache;
   asio::io_context Io;
-  tcp::acceptor Acceptor{Io};
+  // The acceptor is used by its accept handler and by the stop, which run on any of the
+  // threads: both go through this strand, never at once.
+  asio::strand<asio::io_context::executor_type> AcceptStrand{asio::make_strand(Io)};
+  tcp::acceptor Acceptor{AcceptStrand};
   std::atomic<bool> Stopping{false};
 
   std::mutex Mutex;  // guards what follows
@@ -699,7 +702,7 @@ int TShareServer::Bind() {
 void TShareServer::Run() {
   TImpl& s = *FImpl;
   if (!s.Acceptor.is_open()) return;
-  s.Accept();
+  asio::post(s.AcceptStrand, [&s] { s.Accept(); });
   std::vector<std::thread> more;
   for (int i = 1; i < s.Options.Threads; ++i) more.emplace_back([&s] { s.Io.run(); });
   s.Io.run();
@@ -708,7 +711,7 @@ void TShareServer::Run() {
 
 void TShareServer::Stop() {
   // Queued: a stop that comes before Run is carried out as soon as Run starts.
-  asio::post(FImpl->Io, [impl = FImpl.get()] { impl->StopNow(); });
+  asio::post(FImpl->AcceptStrand, [impl = FImpl.get()] { impl->StopNow(); });
 }
 
 }  // namespace tw::server
