@@ -60,6 +60,12 @@ class HttpLayer : public ::testing::Test {
   }
   // Everything the server sends until it closes the connection (or Guard passes: a failure).
   static std::string ReadToClose(int S, std::chrono::milliseconds Guard = 10s) {
+    std::string got = ReadUntilClosed(S, Guard);
+    close(S);
+    return got;
+  }
+  // The same, leaving the descriptor open (another thread may still be writing to it).
+  static std::string ReadUntilClosed(int S, std::chrono::milliseconds Guard) {
     std::string got;
     const auto until = std::chrono::steady_clock::now() + Guard;
     for (;;) {
@@ -75,7 +81,6 @@ class HttpLayer : public ::testing::Test {
       if (n <= 0) break;
       got.append(buf, std::size_t(n));
     }
-    close(S);
     return got;
   }
   static int Count(const std::string& Text, const std::string& Part) {
@@ -198,9 +203,10 @@ TEST_F(HttpLayer, WaitingConnectionsHoldNoThreadAndASlowHeadMeetsItsDeadline) {
   }());
   EXPECT_EQ(got.rfind("HTTP/1.1 200", 0), 0u) << got;
   // The trickle restarts no time-out: the head's deadline closes the connection, unanswered.
-  EXPECT_EQ(ReadToClose(slow, 5s), "");
+  EXPECT_EQ(ReadUntilClosed(slow, 5s), "");
   trickling = false;
   trickle.join();
+  close(slow);  // only now: a descriptor closed under the trickle could be another's by then
   for (int s : idle) EXPECT_EQ(ReadToClose(s, 5s), "");  // and the idle ones likewise
 }
 
