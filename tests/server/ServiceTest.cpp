@@ -293,6 +293,8 @@ TEST_F(Service, TheApiChecksItsArguments) {
 TEST_F(Service, EachRequestIsLoggedOnOneLine) {
   Client().Get("/health");
   Client().Post("/share", "x", "text/plain");
+  // A line is written once its answer has gone out, which can be after the client has it.
+  LogWith(" 200 ", 1);
   ASSERT_EQ(LogWith(" 415 ", 1).size(), 2u);
   const std::lock_guard lock(LogMutex);
   const std::regex line(
