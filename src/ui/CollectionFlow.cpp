@@ -131,7 +131,6 @@ void TCollectionFlow::ShowVictory(bool NewBest) {
   }
   dialog.CopyLook(F.Look());
   F.Services.Modal.ShowModal(dialog);
-  F.Window.activateWindow();
 }
 
 void TCollectionFlow::Leave() {

@@ -289,9 +289,6 @@ void TLevelFlow::Completed(bool NewBest) {
     ReportException(&F.Services.ExceptionHandler, &F.WindowComponent, e);
   }
   F.Services.WavePlayer.Stop();
-  // The dialog had the keyboard: without a window manager to hand it back, the window's own
-  // shortcuts (undo, hint) would stay dead while the arrows still worked.
-  F.Window.activateWindow();
   const int next = TLevelProgress::NextAfter(won);
   if (next > won) {
     SetLevel(next);
