@@ -40,6 +40,8 @@ TMetricsSnapshot TMetrics::Snapshot() const {
 }
 
 std::string RouteLabel(const std::string& Method, const std::string& Path) {
+  // Only the methods served make series of their own: whatever else clients send is one.
+  if (Method != "GET" && Method != "HEAD" && Method != "POST") return "other";
   const std::string p = Path.substr(0, Path.find('?'));
   if (p == "/" || p == "/share" || p == "/health" || p == "/health/ready" || p == "/metrics" ||
       p == "/viewer.js" || p == "/style.css") {

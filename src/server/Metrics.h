@@ -37,7 +37,8 @@ class TMetrics {
   TMetricsSnapshot F;
 };
 
-// The route a path belongs to, for the metrics' label: its pattern, never the client's text.
+// The route a path belongs to, for the metrics' label: its pattern, never the client's text;
+// "other" for a method not served or a path of no route.
 std::string RouteLabel(const std::string& Method, const std::string& Path);
 
 }  // namespace tw::server

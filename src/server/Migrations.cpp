@@ -22,6 +22,10 @@ const std::vector<TMigration>& Migrations() {
        "CREATE INDEX pending_shares_expiry ON pending_shares (expires_at);",
        "CREATE INDEX results_best ON results (level, moves, pushes, created_at, id);"
        "CREATE INDEX pending_shares_expiry ON pending_shares (expires_at);"},
+      // --keep-best trims one level and nick after each result.
+      {3,
+       "CREATE INDEX results_level_nick ON results (level, nick, moves, pushes, created_at, id);",
+       "CREATE INDEX results_level_nick ON results (level, nick, moves, pushes, created_at, id);"},
   };
   return kMigrations;
 }

@@ -126,6 +126,18 @@ class TPostgresStore final : public IStore {
     });
   }
 
+  TTake PeekPending(const std::string& Token, std::int64_t Now, TPendingShare& S) override {
+    return WithRetry([&](PGconn* c) {
+      const TPgResult r = Query(c,
+                                "SELECT level, moves, nick, email, expires_at FROM pending_shares"
+                                " WHERE token = $1",
+                                TParams().Add(Token));
+      if (PQntuples(r.get()) == 0) return TTake::Unknown;
+      S = PendingOf(r);
+      return S.ExpiresAt < Now ? TTake::Expired : TTake::Taken;
+    });
+  }
+
   TTake TakePending(const std::string& Token, std::int64_t Now, TPendingShare& S) override {
     return WithRetry([&](PGconn* c) {
       const TPgResult r = Query(c,

@@ -141,4 +141,42 @@ std::string PublicBase(const std::string& Configured, std::string_view Host,
   return base.append(":").append(std::to_string(LocalPort));
 }
 
+bool AcceptsGzip(std::string_view Value) {
+  auto trim = [](std::string_view S) {
+    while (!S.empty() && (S.front() == ' ' || S.front() == '\t')) S.remove_prefix(1);
+    while (!S.empty() && (S.back() == ' ' || S.back() == '\t')) S.remove_suffix(1);
+    return S;
+  };
+  auto lower = [](std::string_view S) {
+    std::string out(S);
+    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  };
+  int gzip = -1, any = -1;  // -1 not named, 0 refused, 1 taken
+  while (!Value.empty()) {
+    const std::size_t comma = Value.find(',');
+    std::string_view item = Value.substr(0, comma);
+    Value.remove_prefix(comma == std::string_view::npos ? Value.size() : comma + 1);
+    const std::size_t semi = item.find(';');
+    const std::string coding = lower(trim(item.substr(0, semi)));
+    bool weighted = true;
+    std::string_view params = semi == std::string_view::npos ? "" : item.substr(semi + 1);
+    while (!params.empty()) {
+      const std::size_t next = params.find(';');
+      const std::string param = lower(trim(params.substr(0, next)));
+      params.remove_prefix(next == std::string_view::npos ? params.size() : next + 1);
+      if (param.rfind("q=", 0) != 0) continue;
+      // A weight of zero ("0", "0.", "0.000") refuses the coding; anything else takes it.
+      const std::string q = param.substr(2);
+      weighted = q.empty() || q.find_first_not_of("0.") != std::string::npos;
+    }
+    if (coding == "gzip" || coding == "x-gzip") {
+      gzip = std::max(gzip, int(weighted));
+    } else if (coding == "*") {
+      any = std::max(any, int(weighted));
+    }
+  }
+  return gzip >= 0 ? gzip == 1 : any == 1;
+}
+
 }  // namespace tw::server

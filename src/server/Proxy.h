@@ -42,4 +42,8 @@ std::string PublicBase(const std::string& Configured, std::string_view Host,
                        std::string_view ForwardedProto, bool FromTrustedProxy,
                        const std::string& LocalAddress, int LocalPort);
 
+// Whether an Accept-Encoding value lets the answer be gzipped: "gzip" (or "x-gzip") or "*"
+// with a weight above zero, "gzip" itself deciding where both are named.
+bool AcceptsGzip(std::string_view AcceptEncoding);
+
 }  // namespace tw::server

@@ -1,7 +1,9 @@
 #include "Routes.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <optional>
 
 #include "Multipart.h"
 #include "Page.h"
@@ -31,6 +33,37 @@ bool HasContentType(const TRequest& Req, const std::string& Type) {
 bool IsDecimal(const std::string& S, std::size_t MaxDigits) {
   return !S.empty() && S.size() <= MaxDigits &&
          S.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool AllOf(std::string_view S, std::size_t Min, std::size_t Max, int (*Is)(int)) {
+  if (S.size() < Min || S.size() > Max) return false;
+  for (unsigned char c : S) {
+    if (!Is(c)) return false;
+  }
+  return true;
+}
+int IsLowerHex(int C) {
+  return (C >= '0' && C <= '9') || (C >= 'a' && C <= 'f');
+}
+int IsDigit(int C) {
+  return C >= '0' && C <= '9';
+}
+int IsWord(int C) {
+  return std::isalnum(C) || C == '_';
+}
+
+// The query's parameters, decoded; a name given twice keeps its first value.
+std::map<std::string, std::string> QueryParams(std::string_view Query) {
+  std::map<std::string, std::string> params;
+  while (!Query.empty()) {
+    const std::size_t amp = Query.find('&');
+    const std::string_view pair = Query.substr(0, amp);
+    Query.remove_prefix(amp == std::string_view::npos ? Query.size() : amp + 1);
+    const std::size_t eq = pair.find('=');
+    params.emplace(DecodeFormValue(pair.substr(0, eq)),
+                   eq == std::string_view::npos ? "" : DecodeFormValue(pair.substr(eq + 1)));
+  }
+  return params;
 }
 
 }  // namespace
@@ -76,29 +109,36 @@ TResponse Upload(const TRequest& Req, const std::string& Token, const TRouteDeps
   if (recording.size() > kMaxRecording) {
     return TextResponse(413, "The recording is larger than 64 KiB.");
   }
-  // Taking the address and storing the result commit together: a store that fails leaves the
-  // address usable, so "try again" is true.
-  TPendingShare share;
-  std::optional<TResponse> refusal;
+  // The replay runs before the transaction, on what the promise holds (a promise never changes
+  // once made), so that no database lock waits for it. Taking the address and storing the
+  // result then commit together: a store that fails leaves the address usable, so "try again"
+  // is true.
+  auto judge = [&](const TPendingShare& S, TJudgement& J) -> std::optional<TResponse> {
+    if (*level != ZeroPad(S.Level, 3)) {
+      return TextResponse(400, "The level of the upload is not the level shared.");
+    }
+    const std::vector<std::uint8_t> bytes(recording.begin(), recording.end());
+    const auto start = std::chrono::steady_clock::now();
+    J = JudgeUpload(Deps.Content.Maps[std::size_t(S.Level)], bytes, S.Moves);
+    if (Deps.Judged) {
+      Deps.Judged(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    if (!J.Accepted) return TextResponse(422, J.Reason);
+    return std::nullopt;
+  };
+  TPendingShare seen;
   TJudgement j;
+  std::optional<TResponse> refusal;
+  if (Deps.Store.PeekPending(Token, Deps.NowMs, seen) == TTake::Taken) refusal = judge(seen, j);
+  TPendingShare share;
   const TTake take = Deps.Store.TakePendingAndStore(
       Token, Deps.NowMs, share, [&](const TPendingShare& S) -> std::optional<TResult> {
-        if (*level != ZeroPad(S.Level, 3)) {
-          refusal = TextResponse(400, "The level of the upload is not the level shared.");
-          return std::nullopt;
-        }
-        const std::vector<std::uint8_t> bytes(recording.begin(), recording.end());
-        const auto start = std::chrono::steady_clock::now();
-        j = JudgeUpload(Deps.Content.Maps[std::size_t(S.Level)], bytes, S.Moves);
-        if (Deps.Judged) {
-          Deps.Judged(
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        if (!j.Accepted) {
-          refusal = TextResponse(422, j.Reason);
-          return std::nullopt;
-        }
-        return TResult{0, S.Level, j.Moves, j.Pushes, S.Nick, S.Email, Deps.NowMs, bytes};
+        if (!(S == seen)) refusal = judge(S, j);  // not the promise judged: judged now
+        if (refusal) return std::nullopt;
+        return TResult{0,          S.Level,
+                       j.Moves,    j.Pushes,
+                       S.Nick,     S.Email,
+                       Deps.NowMs, std::vector<std::uint8_t>(recording.begin(), recording.end())};
       });
   switch (take) {
     case TTake::Unknown:
@@ -182,6 +222,91 @@ TResponse Asset(const TWebAsset& A) {
 
 TResponse Style() {
   return {200, "text/css; charset=utf-8", PageStyle(), {{"Cache-Control", "max-age=3600"}}};
+}
+
+TResponse StoreUnavailable(std::string_view Path) {
+  // Nothing was stored or used up, and saying so is true. The game reads the share's answer as
+  // a verdict line.
+  TResponse r =
+      Path == "/share"
+          ? TResponse{503,
+                      "text/plain; charset=utf-8",
+                      FormatVerdictLine(
+                          "The service cannot take shares just now; please try again in a minute.",
+                          false, "") +
+                          "\r\n",
+                      {}}
+      : Path.rfind("/upload/", 0) == 0
+          ? TextResponse(503,
+                         "The service cannot store results just now; your upload address stays "
+                         "valid: please try again in a minute.")
+          : TextResponse(503, "The service cannot answer just now; please try again in a minute.");
+  r.Headers.emplace_back("Retry-After", "60");
+  return r;
+}
+
+bool NeedsStore(const std::string& Method, std::string_view Path) {
+  if (Method == "POST") return Path == "/share" || Path.rfind("/upload/", 0) == 0;
+  return (Method == "GET" || Method == "HEAD") &&
+         (Path == "/" || Path == "/health/ready" || Path.rfind("/api/levels/", 0) == 0);
+}
+
+TRouted RouteRequest(const std::string& Method, const std::string& Target, const TRequest& Request,
+                     const TRouteDeps& Deps) {
+  const std::size_t q = Target.find('?');
+  const std::string_view path = std::string_view(Target).substr(0, q);
+  TRequest req = Request;
+  if (q != std::string::npos) req.Params = QueryParams(std::string_view(Target).substr(q + 1));
+  const bool get = Method == "GET" || Method == "HEAD", post = Method == "POST";
+  TRouted r;
+  try {
+    auto after = [&](std::string_view Prefix,
+                     std::string_view Suffix) -> std::optional<std::string_view> {
+      if (path.size() < Prefix.size() + Suffix.size() || path.substr(0, Prefix.size()) != Prefix ||
+          path.substr(path.size() - Suffix.size()) != Suffix) {
+        return std::nullopt;
+      }
+      return path.substr(Prefix.size(), path.size() - Prefix.size() - Suffix.size());
+    };
+    if (post && path == "/share") {
+      r.Response = Share(req, Deps);
+    } else if (const auto token = after("/upload/", "");
+               post && token && AllOf(*token, 32, 32, IsLowerHex)) {
+      r.Response = Upload(req, std::string(*token), Deps);
+    } else if (get && path == "/") {
+      r.Response = Page(Deps);
+    } else if (const auto level = after("/api/levels/", "/best");
+               get && level && AllOf(*level, 1, 2, IsDigit)) {
+      r.Response = Best(req, std::string(*level), Deps);
+    } else if (const auto name = after("/texture/", ".bmp");
+               get && name && AllOf(*name, 1, 64, IsWord)) {
+      r.Response = Texture(std::string(*name), Deps);
+    } else if (const TWebAsset* asset = get ? FindWebAsset(path) : nullptr) {
+      r.Response = Asset(*asset);
+    } else if (get && path == "/viewer.js") {
+      r.Response = Script();
+    } else if (get && path == "/style.css") {
+      r.Response = Style();
+    } else if (get && path == "/favicon.ico") {
+      // Browsers ask for it on every page; there is none, and "none" may be cached.
+      r.Response = {204, "text/plain", "", {{"Cache-Control", "max-age=86400"}}};
+    } else if (get && path == "/health") {
+      r.Response = Health();
+    } else if (get && path == "/health/ready") {
+      r.Response = Ready(Deps);
+    } else {
+      r.Response = TextResponse(404, "Not found.");
+    }
+  } catch (const EStoreError& e) {
+    r.Response = StoreUnavailable(path);
+    r.Cause = e.what();
+  } catch (const std::exception& e) {
+    r.Response = TextResponse(500, "The service could not answer; please try again later.");
+    r.Cause = e.what();
+  }
+  if (r.Response.Status >= 500 && r.Cause.empty())
+    r.Cause = "the route answered " + std::to_string(r.Response.Status);
+  return r;
 }
 
 }  // namespace tw::server

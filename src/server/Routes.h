@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -66,5 +67,20 @@ struct TWebAsset;
 // GET of a page asset under its hashed name.
 TResponse Asset(const TWebAsset& A);
 TResponse Style();
+
+// One route's answer to one request.
+struct TRouted {
+  TResponse Response;
+  std::string Cause;  // why a 5xx happened, for the log
+};
+
+// The service's routes by method and target (path and query); 404 when none matches, 500
+// with the cause when a route throws, 503 when the database fails.
+TRouted RouteRequest(const std::string& Method, const std::string& Target, const TRequest& Request,
+                     const TRouteDeps& Deps);
+// Whether the route for this method and path calls the store.
+bool NeedsStore(const std::string& Method, std::string_view Path);
+// The answer when the database cannot be used now: for a share, a verdict line the game reads.
+TResponse StoreUnavailable(std::string_view Path);
 
 }  // namespace tw::server

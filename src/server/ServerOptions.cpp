@@ -156,19 +156,47 @@ std::optional<std::vector<std::string>> ParseConfig(std::string_view Text, std::
     if (line.empty() || line.front() == '#') continue;
     const std::size_t eq = line.find('=');
     const std::string_view key = Trim(line.substr(0, eq));
-    const std::string_view value = eq == std::string_view::npos ? "" : Trim(line.substr(eq + 1));
+    std::string_view value = eq == std::string_view::npos ? "" : Trim(line.substr(eq + 1));
+    const std::string where = "line " + std::to_string(number) + ": ";
+    if (!value.empty() && value.front() == '"') {
+      // Quoted: everything up to the next quote, blanks and "#" included; a comment may follow.
+      const std::size_t close = value.find('"', 1);
+      const std::string_view after =
+          close == std::string_view::npos ? "" : Trim(value.substr(close + 1));
+      if (close == std::string_view::npos || (!after.empty() && after.front() != '#')) {
+        Error = where + (close == std::string_view::npos ? "a quote that is not closed"
+                                                         : "text after the closing quote");
+        return std::nullopt;
+      }
+      value = value.substr(1, close - 1);
+    } else {
+      // A "#" after a blank (or as the value's first sign) starts a comment.
+      for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '#' && (i == 0 || value[i - 1] == ' ' || value[i - 1] == '\t')) {
+          value = Trim(value.substr(0, i));
+          break;
+        }
+      }
+    }
     const bool keyOk = !key.empty() && key.find_first_not_of("abcdefghijklmnopqrstuvwxyz-") ==
                                            std::string_view::npos;
     if (!keyOk || (eq == std::string_view::npos) != IsFlag(key) || key == "config") {
-      Error = "line " + std::to_string(number) + ": not \"key = value\" with a known key";
+      Error = where + "not \"key = value\" with a known key";
       return std::nullopt;
     }
     if (value.find('\0') != std::string_view::npos) {
-      Error = "line " + std::to_string(number) + ": a zero byte";
+      Error = where + "a zero byte";
       return std::nullopt;
     }
-    args.push_back("--" + std::string(key));
-    if (!IsFlag(key)) args.emplace_back(value);
+    std::vector<std::string> pair = {"--" + std::string(key)};
+    if (!IsFlag(key)) pair.emplace_back(value);
+    // Each value is checked here, so that a wrong one is reported with its line.
+    std::string why;
+    if (!ParseServerArgs(pair, why)) {
+      Error = where + why;
+      return std::nullopt;
+    }
+    args.insert(args.end(), pair.begin(), pair.end());
   }
   return args;
 }
@@ -180,7 +208,17 @@ std::string FormatConfig(const std::vector<std::string>& Args) {
     if (IsFlag(key)) {
       text += key + "\n";
     } else if (i + 1 < Args.size()) {
-      text += key + " = " + Args[++i] + "\n";
+      const std::string& value = Args[++i];
+      // Quoted where it would otherwise read differently: blanks at an end, a "#", a leading
+      // quote, nothing at all.
+      bool quote = value.empty() || value.front() == '"' || value.front() == ' ' ||
+                   value.front() == '\t' || value.back() == ' ' || value.back() == '\t' ||
+                   value.back() == '\r';
+      for (std::size_t k = 0; k < value.size(); ++k) {
+        quote =
+            quote || (value[k] == '#' && (k == 0 || value[k - 1] == ' ' || value[k - 1] == '\t'));
+      }
+      text += key + " = " + (quote ? "\"" + value + "\"" : value) + "\n";
     }
   }
   return text;

@@ -84,6 +84,28 @@ std::string FormatShareForm(const TShareForm& Form) {
   return VerdictRequestBody(Form.Level, Form.Moves, Form.Nick, Form.Email);
 }
 
+namespace {
+
+// Characters (in UTF-8) that show nothing themselves but turn or hide the text around them, so
+// that a nick can pass for another's on the page: zero-width spaces and joiners, the direction
+// marks, embeddings, overrides and isolates, the word joiner and invisible operators, the byte
+// order mark.
+bool HasInvisibleFormatting(std::string_view Text) {
+  auto at = [&](std::size_t I) { return I < Text.size() ? (unsigned char)Text[I] : 0u; };
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    const unsigned a = at(i), b = at(i + 1), c = at(i + 2);
+    if (a == 0xd8 && b == 0x9c) return true;               // U+061C
+    if (a == 0xef && b == 0xbb && c == 0xbf) return true;  // U+FEFF
+    if (a != 0xe2) continue;
+    if (b == 0x80 && ((c >= 0x8b && c <= 0x8f) || (c >= 0xaa && c <= 0xae)))  // U+200B-200F,
+      return true;                                                            // U+202A-202E
+    if (b == 0x81 && c >= 0xa0 && c <= 0xaf) return true;                     // U+2060-206F
+  }
+  return false;
+}
+
+}  // namespace
+
 std::optional<TSharedPath> CheckShare(const TShareForm& Form, std::string* Reason) {
   TSharedPath claim;
   if (Form.Level.size() != 3 || !AllDigits(Form.Level) ||
@@ -96,7 +118,8 @@ std::optional<TSharedPath> CheckShare(const TShareForm& Form, std::string* Reaso
     Fail(Reason, "The moves must be six digits, 000001 to 999999.");
     return std::nullopt;
   }
-  bool printable = !Form.Nick.empty() && Form.Nick.size() <= kMaxNick;
+  bool printable =
+      !Form.Nick.empty() && Form.Nick.size() <= kMaxNick && !HasInvisibleFormatting(Form.Nick);
   for (unsigned char c : Form.Nick) printable = printable && c >= 32 && c != 127;
   if (!printable) {
     Fail(Reason, "Please type a nick of 1 to 32 letters, digits or signs before you share.");

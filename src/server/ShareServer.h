@@ -1,69 +1,31 @@
-// The path-sharing service over HTTP: the game's two steps, the page of best results, the JSON
-// of a level's best, the textures the page draws with.
+// The path-sharing service over HTTP: the connections, their bytes and their deadlines. What a
+// request is answered with is the service layer's (Service.h) and the routes' (Routes.h).
 #pragma once
 
-#include <array>
-#include <atomic>
-#include <cstdint>
-#include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <string>
-#include <unordered_map>
 
+#include "Content.h"
 #include "Routes.h"
 #include "ServerOptions.h"
-#include "ShareRules.h"
+#include "Service.h"
 #include "Store.h"
 
 namespace tw::server {
 
-inline constexpr std::size_t kMaxRequestBody = 256 * 1024;
-
-// Requests per address in the current minute.
-class TRateLimiter {
- public:
-  explicit TRateLimiter(int PerMinute) : FPerMinute(PerMinute) {}
-  bool Allow(const std::string& Address, std::int64_t NowMs);
-
- private:
-  int FPerMinute;
-  std::mutex FMutex;
-  std::int64_t FWindow = -1;
-  std::unordered_map<std::string, int> FCounts;
-};
-
-// Reads MapsDir/01.map … 21.map and MapsDir/../texture/*.bmp; throws with the missing file.
-TContent LoadContent(const std::string& MapsDir);
-
-struct TServerDeps {
-  IStore& Store;
-  const TContent& Content;
-  std::function<std::int64_t()> NowMs;          // the clock
-  std::function<void(const std::string&)> Log;  // one line per request, from any thread
-};
-
 // The limits of one request. Its head and its body each have one deadline for the whole part
 // (the options' HeadSeconds and BodySeconds), not a time-out that a trickle of bytes restarts.
+inline constexpr std::size_t kMaxRequestBody = 256 * 1024;
 inline constexpr std::size_t kMaxHeadBytes = 8 * 1024;
 inline constexpr std::size_t kMaxHeaderFields = 64;
 inline constexpr std::size_t kMaxTargetBytes = 2048;
+// A chunked body's framing (chunk sizes, extensions, the trailer) in all, over its content.
+inline constexpr std::size_t kMaxFramingBytes = kMaxHeadBytes;
+// What a connection holds unread at most: a chunk's head line, or the trailer, must fit.
+inline constexpr std::size_t kMaxBufferedBytes = 2 * kMaxHeadBytes;
 inline constexpr int kWriteSeconds = 20;
 
-// One route's answer to one request.
-struct TRouted {
-  TResponse Response;
-  std::string Cause;  // why a 5xx happened, for the log
-};
-
-// The service's routes by method and target (path and query); 404 when none matches, 500
-// with the cause when a route throws.
-TRouted RouteRequest(const std::string& Method, const std::string& Target, const TRequest& Request,
-                     const TRouteDeps& Deps);
-
 // The HTTP server: event-driven (Boost.Beast on Asio), so that a waiting connection costs memory
-// and no thread; Options.Threads threads run the I/O and the routes.
+// and no thread; Options.Threads threads carry the bytes, as many more call the database.
 class TShareServer {
  public:
   TShareServer(const TServerOptions& Options, TServerDeps Deps);

@@ -144,9 +144,21 @@ class TSqliteStore final : public IStore {
     return Take(Token, Now, S);
   }
 
+  TTake PeekPending(const std::string& Token, std::int64_t Now, TPendingShare& S) override {
+    std::lock_guard lock(FMutex);
+    TStatement peek(FDb, FStatements,
+                    "SELECT level, moves, nick, email, expires_at FROM pending_shares"
+                    " WHERE token = ?");
+    peek.Bind(1, Token);
+    if (!peek.Step()) return TTake::Unknown;
+    S = {int(peek.Int(0)), int(peek.Int(1)), peek.Text(2), peek.Text(3), peek.Int(4)};
+    return S.ExpiresAt < Now ? TTake::Expired : TTake::Taken;
+  }
+
   TTake TakePendingAndStore(const std::string& Token, std::int64_t Now, TPendingShare& S,
                             const TDecide& Decide) override {
     std::lock_guard lock(FMutex);
+    const TDurable durable(*this);
     return InTransaction([&] {
       const TTake take = Take(Token, Now, S);
       if (take == TTake::Taken) {
@@ -158,8 +170,26 @@ class TSqliteStore final : public IStore {
 
   std::int64_t AddResult(const TResult& R) override {
     std::lock_guard lock(FMutex);
+    const TDurable durable(*this);
     return Insert(R);
   }
+
+  // While it lives, commits reach the disk before they return (the write-ahead log is synced
+  // at each commit). Promises are written without it: one lost to a power cut asks the player
+  // to share again, while a result the player was told is stored must stay. The caller holds
+  // the lock.
+  class TDurable {
+   public:
+    explicit TDurable(TSqliteStore& S) : FStore(S) { FStore.Exec("PRAGMA synchronous=FULL"); }
+    ~TDurable() {
+      sqlite3_exec(FStore.FDb, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    }
+    TDurable(const TDurable&) = delete;
+    TDurable& operator=(const TDurable&) = delete;
+
+   private:
+    TSqliteStore& FStore;
+  };
 
   // Deletes the promise and gives what it held; the caller holds the lock.
   TTake Take(const std::string& Token, std::int64_t Now, TPendingShare& S) {

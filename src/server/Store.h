@@ -54,10 +54,14 @@ class IStore {
                           std::int64_t Now) = 0;
   // Takes a promise once: whichever server asks first gets it, every later ask finds nothing.
   virtual TTake TakePending(const std::string& Token, std::int64_t Now, TPendingShare& Share) = 0;
+  // What a promise holds, leaving it in place (Taken here means: there, and in time).
+  virtual TTake PeekPending(const std::string& Token, std::int64_t Now, TPendingShare& Share) = 0;
   virtual std::int64_t AddResult(const TResult& Result) = 0;
   // Takes the promise under Token and stores the result Decide makes of it (none for a
   // refusal) in one transaction: if storing fails, this throws EStoreError and the promise is
-  // still there, to be used again until it expires. Decide runs only for a promise in time.
+  // still there, to be used again until it expires. Decide runs only for a promise in time,
+  // inside the transaction: it should be quick (judge before, on what PeekPending gave). A
+  // stored result is durable when this returns, power loss included.
   using TDecide = std::function<std::optional<TResult>(const TPendingShare&)>;
   virtual TTake TakePendingAndStore(const std::string& Token, std::int64_t Now,
                                     TPendingShare& Share, const TDecide& Decide) = 0;

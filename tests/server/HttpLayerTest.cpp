@@ -1,16 +1,25 @@
 // The service's HTTP layer on raw sockets, as an attacker or a proxy would speak to it: framing,
 // limits, deadlines, pipelining and connections that wait.
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "Loopback.h"
 #include "ShareServer.h"
+#include "StoreFakes.h"
 #include "TestUtil.h"
 
 using namespace tw;
@@ -24,12 +33,20 @@ class HttpLayer : public ::testing::Test {
   void Start(TServerOptions O) {
     Store = OpenStore(Dir.File("shares.db"), 2);
     Store->Migrate();
+    Hanging = std::make_unique<test::THangingStore>(*Store);
     O.Port = 0;
     Server = std::make_unique<TShareServer>(
-        O, TServerDeps{*Store, Content, [] { return std::int64_t{1'765'000'000'000}; },
+        O, TServerDeps{*Hanging, Content,
+                       [this] {
+                         if (ClockBroken) throw std::runtime_error("the clock broke");
+                         return std::int64_t{1'765'000'000'000};
+                       },
                        [this](const std::string& Line) {
-                         const std::lock_guard lock(LogMutex);
-                         Log.push_back(Line);
+                         {
+                           const std::lock_guard lock(LogMutex);
+                           Log.push_back(Line);
+                         }
+                         LogGrew.notify_all();
                        }});
     Port = Server->Bind();
     Runner = std::thread([this] { Server->Run(); });
@@ -42,6 +59,7 @@ class HttpLayer : public ::testing::Test {
   }
   void SetUp() override { Start(Options()); }
   void TearDown() override {
+    Hanging->Hang(false);
     Server->Stop();
     Runner.join();
   }
@@ -93,11 +111,22 @@ class HttpLayer : public ::testing::Test {
   test::TempDir Dir;
   TContent Content = LoadContent(std::string(TW_BIN_DIR) + "/map");
   std::unique_ptr<IStore> Store;
+  std::unique_ptr<test::THangingStore> Hanging;
+  std::atomic<bool> ClockBroken{false};
   std::unique_ptr<TShareServer> Server;
   std::thread Runner;
   int Port = 0;
   std::mutex LogMutex;
+  std::condition_variable LogGrew;
   std::vector<std::string> Log;
+  // Whether a log line holding Part comes within Within.
+  bool AwaitLog(const std::string& Part, std::chrono::milliseconds Within = 10s) {
+    std::unique_lock lock(LogMutex);
+    return LogGrew.wait_for(lock, Within, [&] {
+      return std::any_of(Log.begin(), Log.end(),
+                         [&](const std::string& L) { return L.find(Part) != std::string::npos; });
+    });
+  }
   std::string LogText() {
     const std::lock_guard lock(LogMutex);
     std::string all;
@@ -165,13 +194,52 @@ TEST_F(HttpLayer, AmbiguousOrOversizedRequestsAreRefusedAndTheConnectionClosed) 
        431},
       {"an address above its length", "GET /" + std::string(3000, 'a') + " HTTP/1.1\r\n\r\n", 414},
       {"no request line", "\x16\x03\x01 hello\r\n\r\n", 400},
+      {"two Host lines", "GET /health HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", 400},
+      // A chunked body's framing counts: a trailer line above what a head may hold (once it
+      // ended the process), extensions above it, in one chunk or spread over many.
+      {"a trailer above the head's size",
+       form + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\nX: " + std::string(65600, 'a') +
+           "\r\n\r\n",
+       413},
+      {"a trailer of many lines",
+       form + "Transfer-Encoding: chunked\r\n\r\n0\r\n" +
+           [] {
+             std::string t;
+             for (int i = 0; i < 40; ++i)
+               t += "X-" + std::to_string(i) + ": " + std::string(300, 'a') + "\r\n";
+             return t;
+           }() +
+           "\r\n",
+       413},
+      {"a chunk extension above it",
+       form + "Transfer-Encoding: chunked\r\n\r\n2;x=" + std::string(200000, 'a') +
+           "\r\nab\r\n0\r\n\r\n",
+       413},
+      {"extensions spread over many chunks",
+       form + "Transfer-Encoding: chunked\r\n\r\n" +
+           [] {
+             std::string c;
+             for (int i = 0; i < 100; ++i) c += "1;e=" + std::string(100, 'a') + "\r\nx\r\n";
+             return c;
+           }() +
+           "0\r\n\r\n",
+       413},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const int s = Connect();
     // A second request follows: it must not be answered, as the first one's framing is in doubt.
-    SendAll(s, c.Head + kHealthThenClose);
-    const std::string got = ReadToClose(s);
+    // Sent beside the reading: the server may close before it has all of it.
+    std::thread sender([s, bytes = c.Head + kHealthThenClose] {
+      for (std::size_t sent = 0; sent < bytes.size();) {
+        const ssize_t n = send(s, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += std::size_t(n);
+      }
+    });
+    const std::string got = ReadUntilClosed(s, 10s);
+    sender.join();
+    close(s);
     EXPECT_EQ(got.rfind("HTTP/1.1 " + std::to_string(c.Status), 0), 0u) << got;
     EXPECT_EQ(Count(got, "HTTP/1.1 "), 1) << got;
     EXPECT_NE(got.find("Connection: close"), std::string::npos) << got;
@@ -305,6 +373,118 @@ TEST_F(HttpLayer, ThePageIsKeptGzippedUntilAResultIsStoredAndTheMetricsCountIt) 
         "tollywinder_database_errors_total 0"}) {
     EXPECT_NE(metrics.find(line), std::string::npos) << line << "\n" << metrics;
   }
+}
+
+TEST_F(HttpLayer, AFaultWhileServingOneConnectionClosesItAloneAndIsLogged) {
+  ClockBroken = true;  // the rate limit reads the clock: the request's own step throws
+  EXPECT_EQ(Get("/style.css"), "");
+  EXPECT_TRUE(AwaitLog("connection closed after a fault: the clock broke")) << LogText();
+  ClockBroken = false;
+  EXPECT_EQ(Get("/style.css").rfind("HTTP/1.1 200", 0), 0u) << "the service serves on";
+}
+
+TEST_F(HttpLayer, AHungDatabaseHoldsOnlyTheRequestsThatNeedItAndThoseForTheirDeadline) {
+  TServerOptions o = Options();
+  o.DbSeconds = 1;
+  Restart(o);
+  ASSERT_EQ(Get("/").rfind("HTTP/1.1 200", 0), 0u);  // the page is kept from here on
+  Hanging->Hang(true);
+  // More shares waiting for the database than the server has threads.
+  const std::string form = "level=001&moves=000004&nick=Ann&email=";
+  std::vector<int> shares;
+  for (int i = 0; i < 4; ++i) {
+    shares.push_back(Connect());
+    SendAll(shares.back(),
+            "POST /share HTTP/1.1\r\nHost: t\r\nConnection: close\r\n"
+            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                std::to_string(form.size()) + "\r\n\r\n" + form);
+  }
+  ASSERT_TRUE(Hanging->AwaitWaiting(2, 10s));
+  // Answered while they wait: the health check, the metrics, the kept page, a file.
+  for (const char* path : {"/health", "/metrics", "/", "/style.css"}) {
+    EXPECT_EQ(Get(path).rfind("HTTP/1.1 200", 0), 0u) << path;
+  }
+  // Each share is told to come back once its deadline passes, as a verdict the game reads.
+  for (int s : shares) {
+    const std::string got = ReadToClose(s);
+    EXPECT_EQ(got.rfind("HTTP/1.1 503", 0), 0u) << got;
+    EXPECT_NE(got.find("Retry-After: 60"), std::string::npos) << got;
+    EXPECT_NE(got.find("please try again"), std::string::npos) << got;
+  }
+  EXPECT_TRUE(AwaitLog("the database did not answer within 1 s")) << LogText();
+}
+
+TEST_F(HttpLayer, BehindHAProxyTheForgedFirstForwardedLineChoosesNothing) {
+  TServerOptions o = Options();
+  o.RatePerMinute = 2;
+  o.TrustedProxies = {*ParseCidr("127.0.0.0/8")};
+  Restart(o);
+  // The client's own line first, then the one HAProxy's "option forwardfor" appends.
+  for (int i = 0; i < 3; ++i) {
+    const int s = Connect();
+    std::string request = "GET /style.css HTTP/1.1\r\nhost: t\r\nX-Forwarded-For: 203.0.113.";
+    request.append(std::to_string(i))
+        .append("\r\nconnection: close\r\nx-forwarded-for: 198.51.100.7\r\n\r\n");
+    SendAll(s, request);
+    EXPECT_EQ(ReadToClose(s).substr(0, 12), i < 2 ? "HTTP/1.1 200" : "HTTP/1.1 429") << i;
+  }
+  EXPECT_NE(LogText().find(" 198.51.100.7 GET /style.css 429 "), std::string::npos) << LogText();
+  EXPECT_EQ(LogText().find("203.0.113."), std::string::npos) << LogText();
+}
+
+TEST_F(HttpLayer, TheMetricsHaveABoundedNumberOfSeriesWhateverMethodsClientsInvent) {
+  for (int i = 0; i < 30; ++i) {
+    const int s = Connect();
+    std::string request = "M";  // appended: g++ 12 warns falsely (-Wrestrict) on a chain of +
+    request.append(std::to_string(i)).append(" /health HTTP/1.1\r\nConnection: close\r\n\r\n");
+    SendAll(s, request);
+    ReadToClose(s);
+  }
+  const std::string metrics = Get("/metrics");
+  EXPECT_EQ(metrics.find("M1"), std::string::npos) << metrics;
+  EXPECT_NE(metrics.find("route=\"other\",status=\"404\"} 30"), std::string::npos) << metrics;
+}
+
+TEST_F(HttpLayer, RequestsNamingTheWholeAddressAreServedAndGzipCanBeRefused) {
+  EXPECT_EQ(Get("http://t/health").rfind("HTTP/1.1 200", 0), 0u);
+  EXPECT_NE(Get("HTTP://t:8480/style.css?x=1").find("text/css"), std::string::npos);
+  const std::string form = "level=001&moves=000003&nick=Ann&email=";
+  const int s = Connect();
+  SendAll(s,
+          "POST http://share.example:8480/share HTTP/1.1\r\nHost: other\r\nConnection: close\r\n"
+          "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+              std::to_string(form.size()) + "\r\n\r\n" + form);
+  EXPECT_NE(ReadToClose(s).find(",1,\"http://share.example:8480/upload/"), std::string::npos)
+      << "the address's host stands for the Host line";
+  EXPECT_EQ(Get("/", "Accept-Encoding: gzip;q=0, br\r\n").find("Content-Encoding"),
+            std::string::npos);
+}
+
+TEST_F(HttpLayer, OutOfDescriptorsTheServiceWaitsInsteadOfSpinningAndRecovers) {
+  rlimit was{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &was), 0);
+  // The clients' sockets first, then a limit that leaves the server two descriptors: it
+  // accepts two of the clients and runs out at the third.
+  constexpr int kClients = 6;
+  std::vector<int> clients;
+  for (int i = 0; i < kClients; ++i) clients.push_back(socket(AF_INET, SOCK_STREAM, 0));
+  int limit = 0;
+  for (int free = 0; free < 2; ++limit) {
+    if (fcntl(limit, F_GETFD) == -1) ++free;
+  }
+  rlimit low = was;
+  low.rlim_cur = rlim_t(limit);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  to.sin_port = htons(std::uint16_t(Port));
+  for (int c : clients) EXPECT_EQ(connect(c, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+  const bool said = AwaitLog("not accepting for 100 ms");
+  for (int c : clients) close(c);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &was), 0);
+  EXPECT_TRUE(said) << LogText();
+  EXPECT_EQ(Get("/health").rfind("HTTP/1.1 200", 0), 0u);
 }
 
 }  // namespace

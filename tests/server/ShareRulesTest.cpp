@@ -74,6 +74,15 @@ TEST(ShareForm, ChecksLevelMovesNickAndEmail) {
       {{"003", "000045", "", ""}, 0, 0},
       {{"003", "000045", std::string(33, 'n'), ""}, 0, 0},
       {{"003", "000045", "A\nB", ""}, 0, 0},
+      // Invisible formatting that makes a nick look like another's: right-to-left override,
+      // isolates, zero-width space and joiners, marks, the byte order mark.
+      {{"003", "000045", "Ann\u202Eyx", ""}, 0, 0},
+      {{"003", "000045", "\u2066Ann\u2069", ""}, 0, 0},
+      {{"003", "000045", "A\u200Bnn", ""}, 0, 0},
+      {{"003", "000045", "Ann\u200F", ""}, 0, 0},
+      {{"003", "000045", "\uFEFFAnn", ""}, 0, 0},
+      {{"003", "000045", "Ann\u2060", ""}, 0, 0},
+      {{"003", "000045", "J\u00F6rg \u2192 \u0410\u043D\u043D", ""}, 3, 45},  // letters
       {{"003", "000045", "Ann", "not an address"}, 0, 0},
       {{"003", "000045", "Ann", std::string(250, 'a') + "@b.cd"}, 0, 0},
   };
@@ -184,12 +193,29 @@ TEST(ServerOptions, AConfigurationFileReadsBackAsTheOptionsItWrites) {
   ASSERT_TRUE(read) << error;
   EXPECT_EQ(*read, (std::vector<std::string>{"--port", "9200", "--database",
                                              "postgresql://tw@db/tw?sslmode=require", "--check"}));
+  // Comments after a value, and quoted values (which keep a "#" and blanks, not their quotes).
+  const auto commented = ParseConfig(
+      "port = 9300 # the public port\nmaps = \"/srv/my maps #2 \"  # quoted\n"
+      "public-url = 'x'\nbind = a#b\n",
+      error);
+  ASSERT_TRUE(commented) << error;
+  EXPECT_EQ(*commented, (std::vector<std::string>{"--port", "9300", "--maps", "/srv/my maps #2 ",
+                                                  "--public-url", "'x'", "--bind", "a#b"}));
+  EXPECT_EQ(*ParseConfig(FormatConfig(*commented), error), *commented);
   const struct {
     const char* Text;
     const char* Error;
-  } bad[] = {{"port 9200\n", "line 1: "},  {"\nPort = 1\n", "line 2: "},
-             {"config = x\n", "line 1: "}, {"check = yes\n", "line 1: "},
-             {"= 5\n", "line 1: "},        {"version\nport\n", "line 2: "}};
+  } bad[] = {{"port 9200\n", "line 1: "},
+             {"\nPort = 1\n", "line 2: "},
+             {"config = x\n", "line 1: "},
+             {"check = yes\n", "line 1: "},
+             {"= 5\n", "line 1: "},
+             {"version\nport\n", "line 2: "},
+             // A wrong value is reported with its line and the option's own words.
+             {"# service\nport = 99999\n", "line 2: --port must be 0 to 65535"},
+             {"port = \"8480\" x\n", "line 1: text after the closing quote"},
+             {"maps = \"/srv\n", "line 1: a quote that is not closed"},
+             {"port = # nothing\n", "line 1: --port"}};
   for (const auto& b : bad) {
     EXPECT_FALSE(ParseConfig(b.Text, error)) << b.Text;
     EXPECT_EQ(error.rfind(b.Error, 0), 0u) << b.Text << " -> " << error;
@@ -254,6 +280,35 @@ TEST(RateLimit, CountsEachAddressWithinItsMinute) {
   EXPECT_FALSE(limiter.Allow("10.0.0.1", minute + 3));
   EXPECT_TRUE(limiter.Allow("10.0.0.2", minute + 4)) << "another address has its own count";
   EXPECT_TRUE(limiter.Allow("10.0.0.1", minute + 60000)) << "the next minute starts again";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AcceptEncoding, GzipOnlyWhereTheClientTakesIt) {
+  const struct {
+    const char* Value;
+    bool Gzip;
+  } cases[] = {
+      {"gzip", true},
+      {"gzip, deflate, br", true},
+      {"br;q=1.0, GZIP;q=0.5", true},
+      {"x-gzip", true},
+      {"*", true},
+      {"", false},
+      {"br", false},
+      {"gzip;q=0", false},
+      {"gzip; q=0.000, br", false},
+      {"gzip;q=0.", false},
+      {"*;q=0", false},
+      {"*, gzip;q=0", false},  // named, it decides
+      {"gzip;q=0, *", false},
+      {"*;q=0, gzip", true},
+      {"gzipped", false},
+      {"identity;q=1, *;q=0.1", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AcceptsGzip(c.Value), c.Gzip) << c.Value;
 }
 
 }  // namespace
