@@ -2,7 +2,8 @@
 # The deployment example of deploy/ on loopback: HAProxy in front of three service instances on
 # one PostgreSQL (a private cluster). Players share from many clients for SECONDS while one
 # instance is killed (-9) and brought back, and PostgreSQL is restarted; then every
-# acknowledged share must be stored, once, and no upload address accepted twice.
+# acknowledged share must be stored, once, and no upload address accepted twice. Before that, a
+# player's forged X-Forwarded-For line must choose neither their address nor their log line.
 #   tools/cluster-test.sh [BUILD_DIR] [SECONDS] [CLIENTS]     (as root; installs haproxy)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,6 +43,23 @@ for _ in $(seq 100); do
 done
 curl -sf "http://127.0.0.1:$front/health/ready" >/dev/null || { cat "$work"/*.log; exit 1; }
 echo "HAProxy on :$front, servers on :${ports[*]}, PostgreSQL on :$pg_port"
+
+# A player (from 127.0.0.2: HAProxy itself is the trusted 127.0.0.1) who writes a forged
+# X-Forwarded-For line of their own: HAProxy appends the real one after it, and the instances
+# must count and log the real address.
+for _ in 1 2 3; do
+  curl -sf --interface 127.0.0.2 -H 'X-Forwarded-For: 203.0.113.5' \
+    "http://127.0.0.1:$front/style.css" >/dev/null
+done
+logged() { cat "$work"/server*.log | grep -c ' 127\.0\.0\.2 GET /style.css 200 ' || true; }
+for _ in $(seq 50); do  # a line is written once its answer has gone out
+  [ "$(logged)" -ge 3 ] && break
+  sleep 0.1
+done
+if grep -q '203\.0\.113\.5' "$work"/server*.log || [ "$(logged)" -ne 3 ]; then
+  echo "cluster-test: a forged X-Forwarded-For line was believed"; cat "$work"/server*.log; exit 1
+fi
+echo "a forged X-Forwarded-For line: ignored, the player logged as 127.0.0.2"
 
 "$build/bin/tw_share_load" "http://127.0.0.1:$front/share" data/solutions --clients "$clients" \
   --seconds "$seconds" --database "$uri" --no-ceiling >"$work/load.log" 2>&1 &

@@ -1,6 +1,7 @@
 // tollywinder-server: the path-sharing service.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -110,6 +111,13 @@ int main(int Argc, char** Argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  // Every connection is a descriptor: take all the system allows this process.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
+  getrlimit(RLIMIT_NOFILE, &files);
 
   try {
     const std::string maps = options->Maps.empty() ? DefaultMaps(Argv[0]) : options->Maps;
@@ -128,7 +136,8 @@ int main(int Argc, char** Argv) {
               << ", database "
               << (options->Database.find("://") == std::string::npos ? options->Database
                                                                      : std::string("PostgreSQL"))
-              << ", schema " << store->SchemaVersion() << std::endl;
+              << ", schema " << store->SchemaVersion() << ", " << files.rlim_cur << " descriptors"
+              << std::endl;
     std::thread waiter([&] {
       int signal = 0;
       sigwait(&stopSignals, &signal);
