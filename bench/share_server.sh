@@ -22,7 +22,7 @@ ulimit -n 20000 2>/dev/null || true
 
 start() {  # start DATABASE
   "$bin/tollywinder-server" --port 8499 --database "$1" --rate-limit 1000000 \
-    --connections-per-address 5000 >"$work/server.log" &
+    --connections-per-address 5000 --db-timeout 1 >"$work/server.log" &
   server_pid=$!
   for _ in $(seq 100); do curl -sf http://127.0.0.1:8499/health >/dev/null && break; sleep 0.1; done
 }
@@ -58,7 +58,41 @@ run() {  # run NAME DATABASE
   echo "-- /health, one client keeping its connection, with waiting connections:"
   "$bin/tw_share_load" http://127.0.0.1:8499/share data/solutions --clients 1 --keep-alive \
     --seconds "$seconds" --routes health --idle 1000 --slow 200 | grep -E 'waiting|ceiling'
+  echo "-- /health, one client keeping its connection, while the database hangs and 20 clients share:"
+  hang "$1" start
+  "$bin/tw_share_load" http://127.0.0.1:8499/share data/solutions --clients 20 \
+    --seconds "$seconds" --routes share >"$work/hung-shares.txt" 2>&1 &
+  local shares=$!
+  "$bin/tw_share_load" http://127.0.0.1:8499/share data/solutions --clients 1 --keep-alive \
+    --seconds "$seconds" --routes health | grep -E 'ceiling'
+  wait "$shares" || true
+  hang "$1" end
+  echo "   (the shares meanwhile: $(grep -Eo '[0-9]+ done, [0-9]+ failed' "$work/hung-shares.txt" |
+    head -n 1), each failed one a 503 after --db-timeout)"
   stop
+}
+
+# hang NAME start|end: the database stops answering (SQLite: another process holds an exclusive
+# transaction; PostgreSQL: its processes are stopped), and resumes.
+hang_pid=""
+hang() {
+  if [ "$1" = SQLite ]; then
+    if [ "$2" = start ]; then
+      python3 -c 'import sqlite3, sys, time
+c = sqlite3.connect(sys.argv[1], isolation_level=None); c.execute("BEGIN EXCLUSIVE"); time.sleep(3600)' \
+        "$work/bench.db" &
+      hang_pid=$!
+      sleep 0.5  # the lock is taken
+    else
+      kill "$hang_pid"; wait "$hang_pid" 2>/dev/null || true
+    fi
+  else
+    local pm
+    pm=$(head -n 1 "$work/pg/data/postmaster.pid")
+    local all="$pm $(cat /proc/[0-9]*/stat 2>/dev/null | awk -v p="$pm" '$4 == p {print $1}')"
+    # shellcheck disable=SC2086
+    kill "-$([ "$2" = start ] && echo STOP || echo CONT)" $all
+  fi
 }
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)"
