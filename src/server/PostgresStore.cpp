@@ -127,32 +127,28 @@ class TPostgresStore final : public IStore {
   }
 
   TTake PeekPending(const std::string& Token, std::int64_t Now, TPendingShare& S) override {
-    return WithRetry([&](PGconn* c) {
-      const TPgResult r = Query(c,
-                                "SELECT level, moves, nick, email, expires_at FROM pending_shares"
-                                " WHERE token = $1",
-                                TParams().Add(Token));
-      if (PQntuples(r.get()) == 0) return TTake::Unknown;
-      S = PendingOf(r);
-      return S.ExpiresAt < Now ? TTake::Expired : TTake::Taken;
-    });
+    return Pending(
+        "SELECT level, moves, nick, email, expires_at FROM pending_shares WHERE token = $1", Token,
+        Now, S);
   }
 
   TTake TakePending(const std::string& Token, std::int64_t Now, TPendingShare& S) override {
+    return Pending(
+        "DELETE FROM pending_shares WHERE token = $1"
+        " RETURNING level, moves, nick, email, expires_at",
+        Token, Now, S);
+  }
+
+  // A statement that gives a promise's row (level, moves, nick, email, expires_at), read.
+  TTake Pending(const char* Sql, const std::string& Token, std::int64_t Now, TPendingShare& S) {
     return WithRetry([&](PGconn* c) {
-      const TPgResult r = Query(c,
-                                "DELETE FROM pending_shares WHERE token = $1"
-                                " RETURNING level, moves, nick, email, expires_at",
-                                TParams().Add(Token));
+      const TPgResult r = Query(c, Sql, TParams().Add(Token));
       if (PQntuples(r.get()) == 0) return TTake::Unknown;
       S = PendingOf(r);
       return S.ExpiresAt < Now ? TTake::Expired : TTake::Taken;
     });
   }
 
-  // Two round trips and no transaction of our own: the promise is read, judged, then deleted
-  // and its result inserted by one statement, which commits both or neither. Of two servers
-  // judging the same promise at once, the one whose statement deletes it stores the result.
   TTake TakePendingAndStore(const std::string& Token, std::int64_t Now, TPendingShare& S,
                             const TDecide& Decide) override {
     return WithRetry([&](PGconn* c) {

@@ -146,13 +146,9 @@ class TSqliteStore final : public IStore {
 
   TTake PeekPending(const std::string& Token, std::int64_t Now, TPendingShare& S) override {
     std::lock_guard lock(FMutex);
-    TStatement peek(FDb, FStatements,
-                    "SELECT level, moves, nick, email, expires_at FROM pending_shares"
-                    " WHERE token = ?");
-    peek.Bind(1, Token);
-    if (!peek.Step()) return TTake::Unknown;
-    S = {int(peek.Int(0)), int(peek.Int(1)), peek.Text(2), peek.Text(3), peek.Int(4)};
-    return S.ExpiresAt < Now ? TTake::Expired : TTake::Taken;
+    return Pending(
+        "SELECT level, moves, nick, email, expires_at FROM pending_shares WHERE token = ?", Token,
+        Now, S);
   }
 
   TTake TakePendingAndStore(const std::string& Token, std::int64_t Now, TPendingShare& S,
@@ -193,13 +189,20 @@ class TSqliteStore final : public IStore {
 
   // Deletes the promise and gives what it held; the caller holds the lock.
   TTake Take(const std::string& Token, std::int64_t Now, TPendingShare& S) {
-    TStatement take(FDb, FStatements,
-                    "DELETE FROM pending_shares WHERE token = ?"
-                    " RETURNING level, moves, nick, email, expires_at");
-    take.Bind(1, Token);
-    if (!take.Step()) return TTake::Unknown;
-    S = {int(take.Int(0)), int(take.Int(1)), take.Text(2), take.Text(3), take.Int(4)};
-    while (take.Step()) {
+    return Pending(
+        "DELETE FROM pending_shares WHERE token = ? RETURNING level, moves, nick, email, "
+        "expires_at",
+        Token, Now, S);
+  }
+
+  // A statement that gives a promise's row (level, moves, nick, email, expires_at), read; the
+  // caller holds the lock.
+  TTake Pending(const char* Sql, const std::string& Token, std::int64_t Now, TPendingShare& S) {
+    TStatement row(FDb, FStatements, Sql);
+    row.Bind(1, Token);
+    if (!row.Step()) return TTake::Unknown;
+    S = {int(row.Int(0)), int(row.Int(1)), row.Text(2), row.Text(3), row.Int(4)};
+    while (row.Step()) {
     }
     return S.ExpiresAt < Now ? TTake::Expired : TTake::Taken;
   }
