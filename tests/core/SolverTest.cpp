@@ -117,6 +117,25 @@ TEST(Solver, FewestMovesMatchTheLevelTable) {
   }
 }
 
+// With too small a budget for the proof, the weighted pass still finds a way to win, longer
+// than the shortest, and says it is not proved shortest; the hint passes that on.
+TEST(Solver, AnAnswerFoundPastTheProofIsNotSaidShortest) {
+  TSolveOptions small;
+  small.Budget.MaxStates = 200;
+  const TSolveResult quick = Solve(LevelBoard(12), small);
+  ASSERT_EQ(quick.Verdict, TVerdict::Solved);
+  EXPECT_FALSE(quick.Optimal);
+  EXPECT_TRUE(ReplayRecording(LevelBoard(12), quick.Keys, false).WinsExactly(quick.Keys.size()));
+  const TSolveResult proved = Solve(LevelBoard(12));
+  ASSERT_EQ(proved.Verdict, TVerdict::Solved);
+  EXPECT_TRUE(proved.Optimal);
+  EXPECT_GT(quick.Pushes, proved.Pushes);
+  THintRequest request{{LevelBoard(12), 0, 0}, {}, small.Budget};
+  const THint hint = FindHint(request);
+  ASSERT_EQ(hint.Kind, THintKind::Push);
+  EXPECT_FALSE(hint.Optimal);
+}
+
 TEST(Solver, ABudgetSpentOrAStopIsNotAVerdict) {
   TSolveOptions small;
   small.Budget.MaxStates = 200;

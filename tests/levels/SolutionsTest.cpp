@@ -110,3 +110,58 @@ TEST(Levels, TheCheckerRefusesBrokenMaps) {
 }
 
 }  // namespace
+
+namespace {
+
+// A puzzle drawn in the common notation: # wall, $ box, . target, @ player.
+levels::TPuzzle Drawn(std::initializer_list<std::string_view> Rows) {
+  levels::TPuzzle p;
+  p.H = int(Rows.size());
+  for (const auto r : Rows) p.W = std::max(p.W, int(r.size()));
+  p.Wall.assign(std::size_t(p.W * p.H), false);
+  p.Target.assign(p.Wall.size(), false);
+  int y = 0;
+  for (const auto r : Rows) {
+    for (int x = 0; x < int(r.size()); ++x) {
+      const int c = y * p.W + x;
+      if (r[std::size_t(x)] == '#') p.Wall[std::size_t(c)] = true;
+      if (r[std::size_t(x)] == '.') p.Target[std::size_t(c)] = true;
+      if (r[std::size_t(x)] == '$') p.Boxes.push_back(c);
+      if (r[std::size_t(x)] == '@') p.Player = c;
+    }
+    ++y;
+  }
+  return p;
+}
+
+TEST(Levels, PushFiguresCountLinesChangesAndTheFirstPush) {
+  const levels::TPuzzle p = Drawn({"#########",  //
+                                   "#       #",  //
+                                   "#@$   $.#",  //
+                                   "#      .#",  //
+                                   "#########"});
+  const struct {
+    const char* Moves;
+    int Lines, Changes, FirstFrom;  // Lines -1: refused
+  } cases[] = {
+      {"", 0, 0, -1},        {"DRR", 0, 0, -1},  // steps only
+      {"R", 1, 0, 19},                           // one push, from where the player stood
+      {"RR", 1, 0, 19},       // pushes of one box one way with no step between: one line
+      {"RLRR", 2, 0, 19},     // a step between two pushes of one box: two lines
+      {"RURRRRD", 2, 1, 19},  // the other box after: a change
+      {"DRU", 1, 0, 29},      // the first push after steps, from below the box
+      {"RRRR", -1, 0, 0},     // a box into the other
+      {"LL", -1, 0, 0},       // into the wall
+      {"X", -1, 0, 0},        // not a move
+  };
+  for (const auto& c : cases) {
+    const auto f = levels::MeasurePushes(p, c.Moves);
+    ASSERT_EQ(f.has_value(), c.Lines >= 0) << c.Moves;
+    if (!f) continue;
+    EXPECT_EQ(f->BoxLines, c.Lines) << c.Moves;
+    EXPECT_EQ(f->BoxChanges, c.Changes) << c.Moves;
+    EXPECT_EQ(f->FirstPushFrom, c.FirstFrom) << c.Moves;
+  }
+}
+
+}  // namespace

@@ -39,6 +39,12 @@ inline const std::vector<THintCase>& HintCases() {
        "00000111111\r\n11111140001\r\n13000020001\r\n11111102001\r\n00000100041\r\n"
        "00000111111\r\n",
        "RRRRRRRLD", THintKind::Lost, 1},
+      // Lost by the third push (a box against the top wall), then played on for two more:
+      // the last winnable position lies two pushes before the end and one after the start.
+      {"played on",
+       "1111111111\r\n1000000001\r\n1002000001\r\n1000000041\r\n1030020041\r\n"
+       "1111111111\r\n",
+       "RRRRULLLUDDRRRRUULLLLLUR", THintKind::Lost, 16},
       {"solved", "1111\r\n1351\r\n1001\r\n1111\r\n", "", THintKind::Solved, -1},
   };
   return cases;
