@@ -33,7 +33,6 @@ struct TShareServer::TImpl {
   TImpl(const TServerOptions& O, TServerDeps Deps) : Options(O), Service(O, std::move(Deps)) {}
 
   const TServerOptions Options;
-  TService Service;
   asio::io_context Io;
   // The acceptor is used by its accept handler and by the stop, which run on any of the
   // threads: both go through this strand, never at once.
@@ -43,9 +42,13 @@ struct TShareServer::TImpl {
   std::chrono::steady_clock::time_point LastPauseNote{};
   std::atomic<bool> Stopping{false};
 
-  std::mutex Mutex;  // guards what follows
+  std::mutex Mutex;  // guards the two that follow
   std::set<std::shared_ptr<TSession>> Sessions;
   std::unordered_map<std::string, int> PerAddress;
+
+  // Last, so that it goes first: its database threads, which hand answers to the connections
+  // through Io, have all ended before anything they reach is destroyed.
+  TService Service;
 
   void Accept();
   void Accepted(tcp::socket Socket);
@@ -292,10 +295,13 @@ class TSession : public std::enable_shared_from_this<TSession> {
     // The answer may come from the database's threads: the service keeps running until it
     // is sent, and it is sent from this connection's strand.
     auto work = asio::make_work_guard(FServer.Io);
+    // The connection and the guard move on with the answer: what called back (a database
+    // thread) keeps no hold on them, so the connection always ends on its own strand.
     FServer.Service.Answer(
         std::move(x), [self = shared_from_this(), keep, head, work](TRouted R) mutable {
-          asio::dispatch(self->FStream.get_executor(), [self, keep, head, work = std::move(work),
-                                                        R = std::move(R)]() mutable {
+          const auto strand = self->FStream.get_executor();
+          asio::dispatch(strand, [self = std::move(self), keep, head, work = std::move(work),
+                                  R = std::move(R)]() mutable {
             self->Guard([&] {
               self->Send(std::move(R.Response), keep && !self->FServer.Stopping, R.Cause, head);
             });

@@ -461,6 +461,11 @@ TEST_F(HttpLayer, RequestsNamingTheWholeAddressAreServedAndGzipCanBeRefused) {
 }
 
 TEST_F(HttpLayer, OutOfDescriptorsTheServiceWaitsInsteadOfSpinningAndRecovers) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizers' runtime opens descriptors of its own to check memory (a pipe), and takes a
+  // check it cannot make for a fault: out of descriptors, it reports what is not there.
+  GTEST_SKIP() << "not under a sanitizer";
+#endif
   rlimit was{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &was), 0);
   // The clients' sockets first, then a limit that leaves the server two descriptors: it
