@@ -59,7 +59,7 @@ void BM_KeyStep(benchmark::State& state) {
     std::uint16_t k = keys[(i++ / 20) % 2];
     benchmark::DoNotOptimize(g.PlayKey(k));
     // Now and then a fresh recording, so that the history stays in the cache like a level's.
-    if (g.Moves()->Size() >= 4096) g.ReplaceRecording({});
+    if (g.Recording()->Size() >= 4096) g.ReplaceRecording({});
   }
 }
 BENCHMARK(BM_KeyStep);

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "flow/Bests.h"
+#include "progress/Bests.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   const tw::TBests b =

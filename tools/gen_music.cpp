@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "progress/LevelCodes.h"
+
 namespace {
 
 constexpr int kPpq = 480;
@@ -228,7 +230,7 @@ int main(int argc, char** argv) {
   }
   const std::string dir = std::string(argv[1]) + "/music/";
   Compose(dir + "intro.mid", 1000, true);
-  for (int level = 1; level <= 21; ++level) {
+  for (int level = 1; level <= tw::kLevelCount; ++level) {
     char name[32];
     std::snprintf(name, sizeof name, "level%02d.mid", level);
     Compose(dir + name, unsigned(level), false);

@@ -41,7 +41,12 @@ for p in "${PACKAGES[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
+# apt's own output goes to a log, shown in part only when it fails.
+log=$(mktemp "${TMPDIR:-/tmp}/tollywinder-apt.XXXXXX")
+echo "Installing ${#missing[@]} Debian packages (apt's output: $log): ${missing[*]}"
+apt_logged() {
+  "$@" >>"$log" 2>&1 || { tail -n 30 "$log" >&2; return 1; }
+}
 export DEBIAN_FRONTEND=noninteractive
 # The tests start a private PostgreSQL cluster of their own: installing the server must not
 # create the system's cluster, which a booted machine would then start at every boot.
@@ -53,8 +58,10 @@ fi
 # Without package lists (a fresh machine) apt knows none of them: fetch the lists first, quietly
 # finding out whether that is needed.
 if ! apt-cache show --no-all-versions "${missing[@]}" >/dev/null 2>&1; then
-  apt-get update
+  apt_logged apt-get update
 fi
 # Lists that are there but stale name versions the mirror no longer has: refresh once then.
-apt-get install -y --no-install-recommends "${missing[@]}" ||
-  { apt-get update && apt-get install -y --no-install-recommends "${missing[@]}"; }
+apt_logged apt-get install -y --no-install-recommends "${missing[@]}" ||
+  { echo "apt failed; fetching the package lists again and trying once more"
+    apt_logged apt-get update && apt_logged apt-get install -y --no-install-recommends "${missing[@]}"; }
+echo "Installed."

@@ -34,6 +34,17 @@ cleanup() {
 }
 trap cleanup EXIT
 step() { echo "== $*"; }
+# Runs a long, quiet command with its output in LOG, saying every 30 s that it still runs.
+quietly() {  # quietly LOG WHAT COMMAND...
+  local log=$1 what=$2 pid start=$SECONDS
+  shift 2
+  "$@" >"$log" 2>&1 &
+  pid=$!
+  while ! timeout 30 tail --pid="$pid" -f /dev/null; do
+    echo "  ... $what: $((SECONDS - start)) s so far"
+  done
+  wait "$pid"
+}
 fail() { echo "tools/package.sh: FAILED: $*" >&2; exit 1; }
 
 if [ -n "$build" ]; then
@@ -44,8 +55,10 @@ if [ -n "$build" ]; then
   # What git tracks or would (not the build folders nor the browser test's modules).
   git ls-files -co --exclude-standard | grep -v '^tests/web/node_modules/' | tar -T - -c | tar -x -C "$src"
   start=$SECONDS
-  (cd "$src" && DEB_BUILD_OPTIONS="parallel=$(nproc) $nocheck" dpkg-buildpackage -us -uc -b) \
-    >"$work/build.log" 2>&1 || { tail -n 60 "$work/build.log"; fail "dpkg-buildpackage"; }
+  echo "dpkg-buildpackage: the game, the service and their data (a few minutes)"
+  quietly "$work/build.log" "building" bash -c \
+    "cd '$src' && DEB_BUILD_OPTIONS='parallel=$(nproc) $nocheck' dpkg-buildpackage -us -uc -b" ||
+    { tail -n 60 "$work/build.log"; fail "dpkg-buildpackage"; }
   echo "built in $((SECONDS - start)) s"
   grep -E '^[0-9]+% tests passed' "$work/build.log" | sed 's/^/  the suite in the package build: /' || true
   rm -rf "$out" && mkdir -p "$out"
@@ -75,9 +88,10 @@ step "installing into a throwaway root ($root_kind)"
 # The three packages; the debug symbols stay out.
 debs=("$out"/tollywinder_*.deb "$out"/tollywinder-data_*.deb "$out"/tollywinder-server_*.deb)
 game_user=player
+[ "$root_kind" = debootstrap ] && echo "debootstrap: a minimal Debian 12 root to install into"
 if [ "$root_kind" = debootstrap ] &&
-   ! debootstrap --variant=minbase bookworm "$root" "${DEBIAN_MIRROR:-http://deb.debian.org/debian}" \
-       >"$work/debootstrap.log" 2>&1; then
+   ! quietly "$work/debootstrap.log" "debootstrap" debootstrap --variant=minbase bookworm "$root" \
+       "${DEBIAN_MIRROR:-http://deb.debian.org/debian}"; then
   tail -n 5 "$work/debootstrap.log"
   echo "debootstrap cannot run here: installing with dpkg --root instead"
   rm -rf "$root"
@@ -91,8 +105,9 @@ if [ "$root_kind" = debootstrap ]; then
   mount --bind /dev "$root/dev"
   mkdir -p "$root/tmp/debs" && cp "${debs[@]}" "$root/tmp/debs/"
   in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
-  in_root sh -c 'apt-get update -qq && DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -qq --no-install-recommends /tmp/debs/*.deb' >"$work/apt.log" 2>&1 ||
+  echo "apt: the packages and what they depend on, into the root"
+  quietly "$work/apt.log" "installing" in_root sh -c 'apt-get update -qq && DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends /tmp/debs/*.deb' ||
     { tail -n 30 "$work/apt.log"; fail "apt install of the packages"; }
   in_root useradd --create-home "$game_user"
   uid=$(in_root id -u "$game_user")
@@ -156,6 +171,17 @@ echo "the service answered /health: $ok"
 rm -rf "$db_dir_host"
 
 step "removing the packages"
+# The service's database: removing the package keeps it, purging removes it.
+state=$root/var/lib/tollywinder-server
+mkdir -p "$state" && touch "$state/tollywinder.db"
+if [ "$root_kind" = debootstrap ]; then
+  in_root dpkg --remove tollywinder-server >"$work/purge.log" 2>&1 ||
+    { cat "$work/purge.log"; fail "dpkg --remove"; }
+else
+  dpkg --root="$root" --force-script-chrootless --force-depends --remove tollywinder-server \
+    >"$work/purge.log" 2>&1 || { cat "$work/purge.log"; fail "dpkg --remove"; }
+fi
+[ -f "$state/tollywinder.db" ] || fail "removing tollywinder-server removed its database"
 if [ "$root_kind" = debootstrap ]; then
   in_root dpkg --purge tollywinder tollywinder-server tollywinder-data >"$work/purge.log" 2>&1 ||
     { cat "$work/purge.log"; fail "dpkg --purge"; }
@@ -169,4 +195,5 @@ else
          grep -v '/$' | while read -r f; do [ -e "$root$f" ] && echo "$f"; done || true)
 fi
 [ -z "$left" ] || fail "files left after removal: $left"
-echo "removed: no file of the packages is left"
+[ ! -e "$state" ] || fail "purging tollywinder-server left $state"
+echo "removed: no file of the packages is left; the database kept on removal, gone on purge"

@@ -17,4 +17,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Built build/release/bin/tollywinder, but there is no display to show it on (DISPLAY is not set)." >&2
   exit 1
 fi
-exec build/release/bin/tollywinder
+# The sound library's complaints of a machine without a sound card ("ALSA lib ... cannot find
+# card") are not the player's business: the game says once that it runs silent.
+exec build/release/bin/tollywinder 2> >(grep --line-buffered -v '^ALSA lib ' >&2)

@@ -5,6 +5,7 @@
 
 #include "board/MapText.h"
 #include "board/Types.h"
+#include "game/DataFiles.h"
 
 namespace tw::server {
 namespace {
@@ -32,7 +33,7 @@ TContent LoadContent(const std::string& MapsDir) {
     // The viewer gets the map as the rules read it, in the plain form.
     c.Maps[std::size_t(level)] = FormatMap(ParseMap(text));
   }
-  for (const char* name : kTextures) {
+  for (const std::string& name : data::TextureNames()) {
     c.Textures[name] = ReadSmallFile(MapsDir + "/../texture/" + name + ".bmp", kMaxTextureBytes);
   }
   return c;

@@ -7,10 +7,8 @@
 
 namespace tw::server {
 
-// The textures the page draws with, by name (MapsDir/../texture/NAME.bmp).
-inline constexpr const char* kTextures[] = {"wall", "cross", "box", "wvL", "wvU", "wvR", "wvD"};
-
-// Reads MapsDir/01.map … 21.map and the textures; throws with the missing file.
+// Reads MapsDir/01.map … 21.map and the game's textures (MapsDir/../texture/NAME.bmp, the names
+// of data::TextureNames); throws with the missing file.
 TContent LoadContent(const std::string& MapsDir);
 
 }  // namespace tw::server

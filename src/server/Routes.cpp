@@ -174,7 +174,9 @@ TResponse Page(const TRouteDeps& Deps) {
 
 TResponse Best(const TRequest& Req, const std::string& LevelText, const TRouteDeps& Deps) {
   const int level = IsDecimal(LevelText, 2) ? std::stoi(LevelText) : 0;
-  if (level < 1 || level > kLevelCount) return TextResponse(404, "There are levels 1 to 21.");
+  if (level < 1 || level > kLevelCount) {
+    return TextResponse(404, "There are levels 1 to " + std::to_string(kLevelCount) + ".");
+  }
   int limit = 10;
   if (const auto l = Req.Params.find("limit"); l != Req.Params.end()) {
     if (!IsDecimal(l->second, 3) || (limit = std::stoi(l->second)) < 1 || limit > kMaxApiResults) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "flow/LevelCodes.h"
+#include "progress/LevelCodes.h"
 #include "sharing/EmailMask.h"
 #include "sharing/SharedPath.h"
 

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QDir>
 
-#include "flow/RecordingFile.h"
+#include "progress/RecordingFile.h"
 
 namespace tw {
 

@@ -5,8 +5,8 @@
 
 #include "Application.h"
 #include "CollectionWindow.h"
-#include "flow/Bests.h"
-#include "flow/LevelCodes.h"
+#include "progress/Bests.h"
+#include "progress/LevelCodes.h"
 #include "support/FileUtil.h"
 
 namespace tw {
@@ -91,7 +91,7 @@ void TCollectionFlow::Won(bool Real) {
   if (Real) {
     // Only a recording that wins from the level's start with exactly its moves is a best.
     if (const auto proven =
-            ProvenBest(F.Game.LevelStart(), F.Game.Moves()->Bytes(), F.Game.MoveCount())) {
+            ProvenBest(F.Game.LevelStart(), F.Game.Recording()->Bytes(), F.Game.MoveCount())) {
       const bool hadBest = record.BestMoves > 0;
       newBest = RecordWin(record, proven->Moves, proven->Pushes) && hadBest;
     }
@@ -116,7 +116,7 @@ void TCollectionFlow::Won(bool Real) {
 
 void TCollectionFlow::ShowVictory(bool NewBest) {
   const TCollectionLevel& level = FCollection.Levels[std::size_t(FIndex)];
-  TSharedPath path{0, F.Game.MoveCount(), "", "", F.Game.Moves()->Bytes()};
+  TSharedPath path{0, F.Game.MoveCount(), "", "", F.Game.Recording()->Bytes()};
   T_frmVictory dialog(&F.Window, &F.WindowComponent, kVictoryCaption, std::move(path),
                       {F.AppDir, F.Settings, F.Services.Dialogs, F.Services.Modal,
                        F.Services.ExceptionHandler, F.Services.Http});
@@ -140,10 +140,10 @@ void TCollectionFlow::Leave() {
 }
 
 void TCollectionFlow::KeepPosition() {
-  if (!Active() || !F.Game.Moves()) return;
+  if (!Active() || !F.Game.Recording()) return;
   TLevelRecord& record = FProgress[LevelKey(FCollection.Levels[std::size_t(FIndex)])];
   record.Last.clear();
-  for (const std::uint8_t k : F.Game.Moves()->Bytes()) {
+  for (const std::uint8_t k : F.Game.Recording()->Bytes()) {
     if (k >= vkLeft && k <= vkDown && record.Last.size() < kMaxKeptMoves) record.Last.push_back(k);
   }
   WriteProgress();

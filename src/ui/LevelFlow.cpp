@@ -7,7 +7,6 @@
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 
 #include "Application.h"
@@ -17,10 +16,6 @@
 
 namespace tw {
 namespace {
-
-void SetLevelItemTag(QAction* Item, int Tag) {
-  Item->setData(Tag);
-}
 
 // The level start lets queued messages run at these points, as the game always did.
 void ProcessMessages() {
@@ -69,10 +64,6 @@ class TLevelMenuStyle : public QProxyStyle {
 
 }  // namespace
 
-int LevelItemTag(const QAction* Item) {
-  return Item->data().toInt();
-}
-
 TLevelFlow::TLevelFlow(TParts Parts)
     : F(std::move(Parts)),
       FStart(F.PostStart),
@@ -89,23 +80,13 @@ TLevelFlow::TLevelFlow(TParts Parts)
 }
 
 bool TLevelFlow::MouseMayPlay() const {
-  return F.Game.Keeper() && !F.Game.InputLocked() && !F.Game.Replaying() && F.Game.Moves();
+  return F.Game.Keeper() && !F.Game.InputLocked() && !F.Game.Replaying() && F.Game.Recording();
 }
 
 void TLevelFlow::ClickCell(int X, int Y) {
   StopWalk();
   if (!MouseMayPlay()) return;
-  const TBoard& board = F.Game.Board();
-  const TCellPos at{X, Y}, player = board.Player();
-  if (board.FindBox(at) >= 0) {
-    const int dx = X - player.X, dy = Y - player.Y;
-    if (std::abs(dx) + std::abs(dy) != 1) return;
-    // The box next to the player goes one cell away from it.
-    std::uint16_t key = dx < 0 ? vkLeft : dx > 0 ? vkRight : dy < 0 ? vkUp : vkDown;
-    KeyDown(key);
-    return;
-  }
-  if (auto keys = WalkPath(board, at)) Walk(std::move(*keys));
+  if (auto keys = ClickKeys(F.Game.Board(), {X, Y})) Walk(std::move(*keys));
 }
 
 bool TLevelFlow::CanDrop(TCellPos From, TCellPos To) const {
@@ -160,7 +141,6 @@ void TLevelFlow::CreateLevelItems(QObject* Owner) {
     item->setCheckable(true);
     item->setActionGroup(group);
     item->setChecked(k == 1);
-    SetLevelItemTag(item, FProgress.IsUnlocked(k) ? 1 : 0);
     F.StatusBar.PopUpMenu2()->addAction(item);
     FItems.push_back(item);
     ShowItemState(k);
@@ -182,19 +162,14 @@ QString TLevelFlow::MenuBest(int Level) const {
 
 void TLevelFlow::ShowItemState(int Level) {
   QAction* item = Item(Level);
-  item->setIcon(LevelItemTag(item) == 0 ? LockIcon() : QIcon());
-  item->setToolTip(LevelItemTag(item) == 0 ? "Locked: its code opens it" : QString());
-}
-
-void TLevelFlow::Unlock(int Level) {
-  FProgress.Unlock(Level);
-  SetLevelItemTag(Item(Level), 1);
-  ShowItemState(Level);
+  const bool locked = !FProgress.IsUnlocked(Level);
+  item->setIcon(locked ? LockIcon() : QIcon());
+  item->setToolTip(locked ? "Locked: its code opens it" : QString());
 }
 
 bool TLevelFlow::RecordBest() {
   const std::optional<TBest> proven =
-      ProvenBest(F.Game.LevelStart(), F.Game.Moves()->Bytes(), F.Game.MoveCount());
+      ProvenBest(F.Game.LevelStart(), F.Game.Recording()->Bytes(), F.Game.MoveCount());
   const bool hadBest = FBests.Of(Level()).has_value();
   if (!proven || !FBests.Record(Level(), *proven)) return false;
   try {
@@ -210,11 +185,11 @@ void TLevelFlow::ChangeLevel(QAction* Sender) {
   const auto found = std::find(FItems.begin(), FItems.end(), Sender);
   if (found == FItems.end()) return;
   const int n = int(found - FItems.begin()) + 1;
-  if (LevelItemTag(Sender) == 0) {
+  if (!FProgress.IsUnlocked(n)) {
     const std::string typed = F.Services.Dialogs.InputBox("Changing Level", "Enter level code", "");
-    if (FProgress.TryCode(n, typed)) Unlock(n);
+    if (FProgress.TryCode(n, typed)) ShowItemState(n);
   }
-  if ((n != Level() || FCollections.Active()) && LevelItemTag(Sender) == 1) {
+  if ((n != Level() || FCollections.Active()) && FProgress.IsUnlocked(n)) {
     FCollections.Leave();
     SetLevel(n);
     Start();
@@ -300,7 +275,7 @@ void TLevelFlow::Completed(bool NewBest) {
 
 void TLevelFlow::ShowVictory(int Won, bool NewBest) {
   TSharedPath path{Won, F.Game.MoveCount(), F.Nick.text().toLocal8Bit().toStdString(),
-                   F.Email.text().toLocal8Bit().toStdString(), F.Game.Moves()->Bytes()};
+                   F.Email.text().toLocal8Bit().toStdString(), F.Game.Recording()->Bytes()};
   T_frmVictory dialog(&F.Window, &F.WindowComponent, kVictoryCaption, std::move(path),
                       {F.AppDir, F.Settings, F.Services.Dialogs, F.Services.Modal,
                        F.Services.ExceptionHandler, F.Services.Http});
@@ -311,11 +286,12 @@ void TLevelFlow::ShowVictory(int Won, bool NewBest) {
   } else if (const auto& best = FBests.Of(Won)) {
     dialog.ShowBest(ZeroPad(best->Moves, 6));
   }
-  if (Won < kLevelCount) {
-    dialog.ShowCode(FProgress.Code(Won + 1));
-    Unlock(Won + 1);
-  } else {
+  const TAfterWin after = FProgress.Won(Won);
+  if (after.GameWon) {
     dialog.ShowLastLevel();
+  } else {
+    dialog.ShowCode(after.Code);
+    ShowItemState(after.Next);
   }
   dialog.CopyLook(F.Look());
   F.Services.Modal.ShowModal(dialog);

@@ -19,18 +19,14 @@
 #include "StatusBar.h"
 #include "VictoryDialog.h"
 #include "WindowServices.h"
-#include "flow/Bests.h"
-#include "flow/LevelProgress.h"
+#include "board/Paths.h"
 #include "game/DataFiles.h"
 #include "game/Game.h"
+#include "progress/Bests.h"
+#include "progress/LevelProgress.h"
 #include "settings/Globals.h"
 
 namespace tw {
-
-inline constexpr int kWalkStepMs = 60;  // the pace of a walk the mouse asked for
-
-// A level item's Tag: 1 once its level is unlocked (the menu's mirror of the progress).
-int LevelItemTag(const QAction* Item);
 
 class TLevelFlow {
  public:
@@ -99,9 +95,8 @@ class TLevelFlow {
   // A real win (not the completion key, not a replay) may be a best; says whether it beat one
   // kept before.
   bool RecordBest();
-  // The item's lock mark and best.
+  // The item's lock mark, as the progress has it.
   void ShowItemState(int Level);
-  void Unlock(int Level);
 
   void ShowVictory(int Won, bool NewBest);
   void GameWon();

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "flow/RecordingFile.h"
+#include "progress/RecordingFile.h"
 
 namespace tw {
 namespace {
@@ -30,7 +30,7 @@ TRecordings::TRecordings(TGame& Game, TServices& Services, QTimer& ReplayTimer,
       FTick(std::move(PostTick)) {}
 
 void TRecordings::Save() {
-  if (!FGame.Moves()) {
+  if (!FGame.Recording()) {
     FServices.Dialogs.MessageDlg(
         "There are no moves to save yet: start a level with F5 and play first.",
         TMsgDlgType::mtInformation, mbOK, 0);
@@ -38,7 +38,7 @@ void TRecordings::Save() {
   }
   std::string file;
   if (!FServices.Dialogs.SaveFileDialog({kRecordingSaveFilter, "wvr"}, file)) return;
-  WriteRecordingFile(file, FGame.Moves()->Bytes());
+  WriteRecordingFile(file, FGame.Recording()->Bytes());
 }
 
 void TRecordings::Open() {

@@ -126,10 +126,10 @@ TRibbon::TRibbon(QWidget* Parent) : QWidget(Parent) {
   setFixedHeight(kRibbonHeight);
   setFocusPolicy(Qt::NoFocus);  // no tab stop
   setAttribute(Qt::WA_Hover);
-  for (const char* own : {"Blue", "Black", "Silver"}) {
-    FSchemes.emplace_back(own, TSkinLibrary::Instance().Find(own));
-  }
-  FScheme = FSchemes.front().second;  // "Blue" at design time
+  // The design-time scheme; the skins are added by name (AddColorScheme).
+  const TSkin& design = TSkinLibrary::Instance().Default();
+  FSchemes.emplace_back(design.Name(), &design);
+  FScheme = &design;
 
   FIcon = new QLabel(this);
   FIcon->setObjectName("RibbonIcon");

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "settings/Globals.h"
+
 namespace tw {
 namespace {
 
@@ -215,7 +217,7 @@ const TSkin* TSkinLibrary::Find(const QString& Name) const {
 }
 
 const TSkin& TSkinLibrary::Default() const {
-  return *Find("Blue");
+  return *Find(kDefaultSkin);
 }
 
 }  // namespace tw

@@ -11,7 +11,7 @@
 #include "CaptionDrag.h"
 #include "Icons.h"
 #include "SendPathDialog.h"
-#include "flow/RecordingFile.h"
+#include "progress/RecordingFile.h"
 #include "support/Errors.h"
 
 namespace tw {
@@ -74,7 +74,7 @@ class TVictoryCaption : public QWidget {
     FClose->hide();
     connect(FClose, &QToolButton::clicked, this, [this] { window()->close(); });
   }
-  QString ColorScheme = "Blue";
+  QString ColorScheme = kDefaultSkin;
   bool NonClientDrawing() const { return FNonClientDrawing; }
   void SetNonClientDrawing(bool On) {
     FNonClientDrawing = On;

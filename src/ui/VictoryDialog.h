@@ -31,7 +31,7 @@ enum TWinnerAction { waShare = 0, waSave = 1, waNothing = 2 };
 
 // The main window's look, copied to the dialog.
 struct TVictoryLook {
-  std::string ColorScheme = "Blue";
+  std::string ColorScheme = kDefaultSkin;
   bool NonClientDrawing = true;
   QColor PictureBackground;  // invalid: the dialog's own colour
 };
@@ -69,7 +69,7 @@ class T_frmVictory : public QDialog, public TComponent {
   QGroupBox* cxRG;
   QButtonGroup* cxRGItems;
   QPushButton* cxOK;
-  std::string LAF = "Blue";  // the skin of the controls
+  std::string LAF = kDefaultSkin;  // the skin of the controls
 
   // Handlers.
   void FormShow();

@@ -12,8 +12,9 @@
 
 #include "board/MapText.h"
 #include "board/Paths.h"
-#include "flow/LevelProgress.h"
+#include "game/DataFiles.h"
 #include "play/Play.h"
+#include "progress/LevelProgress.h"
 #include "sharing/PathProtocol.h"
 #include "solve/LevelMap.h"
 
@@ -35,17 +36,22 @@ TGame* Find(int Id) {
   return it == Games().end() ? nullptr : it->second.get();
 }
 
-// Cells as one number for the page: x + 64 * y.
+// Cells as one number for the page: the core's own index.
 int Packed(tw::TCellPos P) {
-  return P.X + 64 * P.Y;
+  return tw::CellIndex(P.X, P.Y);
 }
 
-const tw::TLevelProgress& Codes() {
-  static const tw::TLevelProgress progress;
+// What the player has unlocked in this page; the page keeps it between visits and gives it
+// back at the start.
+tw::TLevelProgress& Progress() {
+  static tw::TLevelProgress progress;
   return progress;
 }
 
-std::vector<std::uint8_t>& WalkKeys() {
+std::string& Text();
+
+// The keys of the last gesture asked for (a click's walk or push).
+std::vector<std::uint8_t>& GestureKeys() {
   static std::vector<std::uint8_t> keys;
   return keys;
 }
@@ -56,6 +62,44 @@ constexpr std::size_t kMaxGames = 64;
 }  // namespace
 
 #define TW_EXPORT extern "C" __attribute__((used, visibility("default")))
+
+// The facts the page draws and plays with, from their one definition.
+TW_EXPORT int tw_level_count() {
+  return tw::kLevelCount;
+}
+TW_EXPORT int tw_grid_cols() {
+  return tw::kGridCols;
+}
+TW_EXPORT int tw_grid_rows() {
+  return tw::kGridRows;
+}
+TW_EXPORT int tw_cell_size() {
+  return tw::kCellSize;
+}
+TW_EXPORT int tw_walk_step_ms() {
+  return tw::kWalkStepMs;
+}
+// Colours as 0xRRGGBB: 0 the floor, 1 the mask colour; both drawn as transparent in textures.
+TW_EXPORT int tw_colour(int Which) {
+  const tw::TColor c = Which == 0 ? tw::FloorColor : tw::MaskMagenta;
+  return (tw::RedOf(c) << 16) | (tw::GreenOf(c) << 8) | tw::BlueOf(c);
+}
+// The keys of the four directions, 0 left, 1 up, 2 right, 3 down; the recorded bytes too.
+TW_EXPORT int tw_direction_key(int Direction) {
+  constexpr std::uint16_t kKeys[] = {tw::vkLeft, tw::vkUp, tw::vkRight, tw::vkDown};
+  return Direction >= 0 && Direction < 4 ? kKeys[Direction] : 0;
+}
+// The page's textures by name, blank-separated, for tw_text_byte; and which of them shows the
+// keeper facing a direction (as tw_direction_key numbers them).
+TW_EXPORT int tw_keeper_texture(int Direction) {
+  return Direction >= 0 && Direction < 4 ? int(tw::data::TextureNames().size()) - 4 + Direction : 0;
+}
+TW_EXPORT int tw_texture_names() {
+  Text().clear();
+  for (const std::string& name : tw::data::TextureNames())
+    Text().append(Text().empty() ? "" : " ").append(name);
+  return int(Text().size());
+}
 
 // Room in the engine's memory for the page to write a map into.
 TW_EXPORT void* tw_alloc(int Bytes) {
@@ -77,24 +121,26 @@ TW_EXPORT void tw_close(int Id) {
   Games().erase(Id);
 }
 
-// One key as the game plays it: counted and recorded when it moves. Bits: 1 moved, 2 pushed,
-// 4 the level is won.
-TW_EXPORT int tw_key(int Id, int Key) {
+// One key as the game plays it: counted and recorded when it moves. Joins: the key continues
+// the gesture before it (a step of a walk), which undo takes back with it. Bits: 1 moved,
+// 2 pushed, 4 the level is won.
+TW_EXPORT int tw_key(int Id, int Key, int Joins) {
   TGame* g = Find(Id);
   if (!g || Key < 0 || Key > 0xFFFF) return 0;
-  const tw::TPlayStep step = g->Play.Play(std::uint16_t(Key));
+  const tw::TPlayStep step = g->Play.Play(std::uint16_t(Key), Joins != 0);
   return (step.Move.Moved() ? 1 : 0) | (step.Move.Kind == tw::TMoveKind::Pushed ? 2 : 0) |
          (step.Wins() ? 4 : 0);
 }
+// Undo and redo take back, and make again, a whole gesture, as in the game.
 TW_EXPORT int tw_undo(int Id) {
   TGame* g = Find(Id);
-  return g && g->Play.Undo() ? 1 : 0;
+  return g && !g->Play.UndoGesture().empty() ? 1 : 0;
 }
 TW_EXPORT int tw_redo(int Id) {
   TGame* g = Find(Id);
   if (!g) return 0;
-  const auto step = g->Play.Redo();
-  return step ? 1 | (step->Wins() ? 4 : 0) : 0;
+  const std::vector<tw::TPlayStep> steps = g->Play.RedoGesture();
+  return steps.empty() ? 0 : 1 | (steps.back().Wins() ? 4 : 0);
 }
 
 TW_EXPORT int tw_moves(int Id) {
@@ -144,33 +190,41 @@ TW_EXPORT int tw_lost_boxes(int Id) {
   return bits;
 }
 
-// The shortest walk to a free cell, as the game's mouse finds it: how many keys (then read
-// them one by one), or -1 when there is no way.
-TW_EXPORT int tw_walk(int Id, int X, int Y) {
+// A click or a tap on a cell, as the game's mouse reads it: the keys of a walk to it or of the
+// push of a box beside the player, one gesture; how many (then read them one by one), or -1
+// when the cell asks for nothing.
+TW_EXPORT int tw_click(int Id, int X, int Y) {
   const TGame* g = Find(Id);
-  WalkKeys().clear();
+  GestureKeys().clear();
   if (!g) return -1;
-  const auto keys = tw::WalkPath(g->Play.Board(), {X, Y});
+  const auto keys = tw::ClickKeys(g->Play.Board(), {X, Y});
   if (!keys) return -1;
-  WalkKeys() = *keys;
+  GestureKeys() = *keys;
   return int(keys->size());
 }
-TW_EXPORT int tw_walk_key(int Index) {
-  return Index >= 0 && std::size_t(Index) < WalkKeys().size() ? WalkKeys()[std::size_t(Index)] : 0;
+TW_EXPORT int tw_gesture_key(int Index) {
+  return Index >= 0 && std::size_t(Index) < GestureKeys().size() ? GestureKeys()[std::size_t(Index)]
+                                                                 : 0;
 }
 
-// The code that opens a level, written into Out (at most Room bytes); its length.
-TW_EXPORT int tw_code(int Level, char* Out, int Room) {
-  const std::string& code = Codes().Code(Level);
-  if (!Out || Room < int(code.size())) return 0;
-  std::memcpy(Out, code.data(), code.size());
-  return int(code.size());
+// The levels unlocked: given back at the start from what the page kept, and asked for.
+TW_EXPORT void tw_unlock(int Level) {
+  Progress().Unlock(Level);
 }
-// Whether Text is the code of Level, exactly.
+TW_EXPORT int tw_unlocked(int Level) {
+  return Progress().IsUnlocked(Level) ? 1 : 0;
+}
+// Whether Text is the code of Level, exactly; if so the level is unlocked.
 TW_EXPORT int tw_try_code(int Level, const char* Text, int Bytes) {
   if (!Text || Bytes < 0 || Bytes > 64) return 0;
-  tw::TLevelProgress progress;
-  return progress.TryCode(Level, std::string_view(Text, std::size_t(Bytes))) ? 1 : 0;
+  return Progress().TryCode(Level, std::string_view(Text, std::size_t(Bytes))) ? 1 : 0;
+}
+// A won level: the next one is unlocked; the level played next, or 0 when the last level was
+// won (the game is won). Its code, to show, is left for tw_text_byte.
+TW_EXPORT int tw_won(int Level) {
+  const tw::TAfterWin after = Progress().Won(Level);
+  Text() = after.Code;
+  return after.GameWon ? 0 : after.Next;
 }
 
 // The two requests of a share, as the game makes them. The form's body, and the verdict read
@@ -210,7 +264,10 @@ TW_EXPORT int tw_verdict_field(int Field) {
   Text() = Field == 0 ? LastVerdict().Status : LastVerdict().UploadUrl;
   return int(Text().size());
 }
-// The text the last call left, a byte at a time.
+// The text the last call left: its length, and a byte at a time.
+TW_EXPORT int tw_text_byte_count() {
+  return int(Text().size());
+}
 TW_EXPORT int tw_text_byte(int Index) {
   return Index >= 0 && std::size_t(Index) < Text().size()
              ? static_cast<unsigned char>(Text()[std::size_t(Index)])

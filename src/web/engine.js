@@ -1,16 +1,19 @@
 "use strict";
 // The game's rules in the page: the core compiled to WebAssembly. A level in play lives in the
-// engine; the page hands it keys and reads back what stands where. No rule is written here.
-const TW_KEYS = { L: 37, U: 38, R: 39, D: 40 };
+// engine; the page hands it keys and reads back what stands where. No rule is written here, and
+// no fact of the game either: sizes, key codes, colours, textures and the level count come from
+// the engine (TwEngine.facts).
 
 class TwLevel {
-  constructor(exports, id) {
+  constructor(exports, id, facts) {
     this.x = exports;
     this.id = id;
+    this.facts = facts;
   }
-  // One key as the game plays it; what it did.
-  key(code) {
-    const r = this.x.tw_key(this.id, code);
+  // One key as the game plays it; what it did. Joins: the key goes on with the gesture before
+  // it (a step of a walk), which undo and redo then take whole.
+  key(code, joins = false) {
+    const r = this.x.tw_key(this.id, code, joins ? 1 : 0);
     return { moved: (r & 1) !== 0, pushed: (r & 2) !== 0, won: (r & 4) !== 0 };
   }
   undo() { return this.x.tw_undo(this.id) !== 0; }
@@ -26,25 +29,25 @@ class TwLevel {
     return out;
   }
   cell(x, y) { return this.x.tw_cell(this.id, x, y); }
+  // A cell's number as the engine gives it, as [x, y].
+  at(p) { return [Math.floor(p / this.facts.rows), p % this.facts.rows]; }
   player() {
     const p = this.x.tw_player(this.id);
-    return p < 0 ? null : [p % 64, Math.floor(p / 64)];
+    return p < 0 ? null : this.at(p);
   }
   boxes() {
     const n = this.x.tw_box_count(this.id), out = [];
-    for (let i = 0; i < n; ++i) {
-      const p = this.x.tw_box(this.id, i);
-      out.push([p % 64, Math.floor(p / 64)]);
-    }
+    for (let i = 0; i < n; ++i) out.push(this.at(this.x.tw_box(this.id, i)));
     return out;
   }
   // Bit i: box i can never reach a target.
   lost() { return this.x.tw_lost_boxes(this.id); }
-  // The keys of the shortest walk to a free cell, or null.
-  walkTo(x, y) {
-    const n = this.x.tw_walk(this.id, x, y);
+  // What a click or a tap on a cell asks for, as the game's mouse reads it: the keys of a walk
+  // there, or of the push of a box beside the keeper; one gesture. Null when it asks nothing.
+  click(x, y) {
+    const n = this.x.tw_click(this.id, x, y);
     if (n < 0) return null;
-    return Array.from({ length: n }, (_, i) => this.x.tw_walk_key(i));
+    return Array.from({ length: n }, (_, i) => this.x.tw_gesture_key(i));
   }
   close() { this.x.tw_close(this.id); }
 }
@@ -62,14 +65,29 @@ class TwEngine {
     instance.exports._initialize();
     return new TwEngine(instance.exports);
   }
-  constructor(exports) { this.x = exports; }
-  // The code that opens a level ("" for level 1).
-  code(level) {
-    const at = this.x.tw_alloc(64);
-    const n = this.x.tw_code(level, at, 64);
-    const text = new TextDecoder().decode(new Uint8Array(this.x.memory.buffer, at, n).slice());
-    this.x.tw_free(at);
-    return text;
+  constructor(exports) {
+    const x = this.x = exports;
+    const rgb = v => [(v >> 16) & 255, (v >> 8) & 255, v & 255];
+    const keys = {}, faces = {};
+    const textures = this.lastText(x.tw_texture_names()).split(" ");
+    ["L", "U", "R", "D"].forEach((d, i) => {
+      keys[d] = x.tw_direction_key(i);
+      faces[keys[d]] = textures[x.tw_keeper_texture(i)];
+    });
+    this.facts = {
+      levels: x.tw_level_count(), cols: x.tw_grid_cols(), rows: x.tw_grid_rows(),
+      cell: x.tw_cell_size(), walkMs: x.tw_walk_step_ms(), floor: rgb(x.tw_colour(0)),
+      mask: rgb(x.tw_colour(1)), keys, faces, textures,
+    };
+  }
+  // The levels the player has opened: given back from what the page kept, and asked for.
+  unlock(level) { this.x.tw_unlock(level); }
+  unlocked(level) { return this.x.tw_unlocked(level) !== 0; }
+  // A won level: the next one is unlocked. The level played next (0 after the last: the game
+  // is won) and its code.
+  won(level) {
+    const next = this.x.tw_won(level);
+    return { next, code: next ? this.lastText(this.x.tw_text_byte_count()) : "" };
   }
   // Text to bytes in the engine's memory for one call.
   withText(text, call) {
@@ -98,7 +116,7 @@ class TwEngine {
     const upload = this.lastText(this.x.tw_verdict_field(1));
     return { accepted, status, upload };
   }
-  // Whether a typed code opens the level.
+  // Whether a typed code opens the level; if so it is unlocked.
   tryCode(level, typed) {
     const bytes = new TextEncoder().encode(typed);
     if (bytes.length > 64) return false;
@@ -117,8 +135,8 @@ class TwEngine {
     const id = this.x.tw_open(at, bytes.length);
     this.x.tw_free(at);
     if (!id) throw new Error("too many levels open");
-    return new TwLevel(this.x, id);
+    return new TwLevel(this.x, id, this.facts);
   }
 }
 
-if (typeof module === "object" && module.exports) module.exports = { TwEngine, TW_KEYS };
+if (typeof module === "object" && module.exports) module.exports = { TwEngine };

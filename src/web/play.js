@@ -1,9 +1,10 @@
-// Playing in the browser: the 21 levels on the game's engine, by keys, mouse or touch. A won
-// level unlocks the next, with its code as the game shows it, and can be shared through the
-// service's judge with the same two requests the game makes.
+// Playing in the browser: the game's levels on the game's engine, by keys, mouse or touch. A
+// won level unlocks the next, with its code as the game shows it, and can be shared through the
+// service's judge with the same two requests the game makes. What is unlocked, what a tap asks
+// for and how undo takes it back are the engine's; the page keeps the unlocked levels between
+// visits.
 const PROGRESS_KEY = "tollywinder.unlocked";
-const WALK_MS = 60;
-const STEPS = { 37: [-1, 0], 38: [0, -1], 39: [1, 0], 40: [0, 1] };
+const ARROWS = { ArrowLeft: "L", ArrowUp: "U", ArrowRight: "R", ArrowDown: "D" };
 
 class Board {
   constructor(root, engine) {
@@ -20,7 +21,8 @@ class Board {
     this.shareForm = q(".share-form");
     this.shareResult = q(".share-result");
     this.spoken = q(".spoken");
-    this.unlocked = this.readProgress();
+    this.facts = engine.facts;
+    this.readProgress();
     this.walk = [];
     this.timer = null;
     this.level = null;
@@ -37,28 +39,29 @@ class Board {
     this.start(1);
   }
 
+  levels() { return Array.from({ length: this.facts.levels }, (_, i) => i + 1); }
+  // The engine checks what comes back: it unlocks only levels that exist.
   readProgress() {
     try {
       const stored = JSON.parse(localStorage.getItem(PROGRESS_KEY) || "[]");
-      return new Set([1, ...stored.filter(n => Number.isInteger(n) && n >= 1 && n <= 21)]);
-    } catch (e) {
-      return new Set([1]);
-    }
+      if (Array.isArray(stored)) stored.filter(Number.isInteger).forEach(n => this.engine.unlock(n));
+    } catch (e) {}
   }
   saveProgress() {
-    try { localStorage.setItem(PROGRESS_KEY, JSON.stringify([...this.unlocked])); } catch (e) {}
+    const open = this.levels().filter(n => this.engine.unlocked(n));
+    try { localStorage.setItem(PROGRESS_KEY, JSON.stringify(open)); } catch (e) {}
   }
   fillChoice() {
     this.choice.textContent = "";
-    for (let n = 1; n <= 21; ++n) {
+    for (const n of this.levels()) {
       const o = document.createElement("option");
       o.value = String(n);
-      o.textContent = "Level " + n + (this.unlocked.has(n) ? "" : " (locked)");
+      o.textContent = "Level " + n + (this.engine.unlocked(n) ? "" : " (locked)");
       this.choice.append(o);
     }
   }
   choose(n) {
-    if (this.unlocked.has(n)) {
+    if (this.engine.unlocked(n)) {
       this.codeBox.hidden = true;
       this.start(n);
       return;
@@ -77,7 +80,6 @@ class Board {
       this.say("That is not the code of level " + n + ".");
       return;
     }
-    this.unlocked.add(n);
     this.saveProgress();
     this.fillChoice();
     this.codeBox.hidden = true;
@@ -90,7 +92,7 @@ class Board {
     this.number = n;
     this.level = this.engine.open(document.getElementById("level-" + n).dataset.map);
     this.area = bounds(this.level);
-    this.face = "wvD";
+    this.face = this.engine.facts.faces[this.engine.facts.keys.D];  // facing the player
     this.won = false;
     this.wonBox.hidden = true;
     this.shareResult.textContent = "";
@@ -127,10 +129,10 @@ class Board {
   }
   say(text) { this.message.textContent = text; }
 
-  key(code) {
+  key(code, joins = false) {
     if (this.won) return;
-    const r = this.level.key(code);
-    if (FACES[code]) this.face = FACES[code];
+    const r = this.level.key(code, joins);
+    this.face = this.facts.faces[code] || this.face;
     this.show();
     if (r.won) this.win();
   }
@@ -150,15 +152,14 @@ class Board {
   win() {
     this.won = true;
     this.stopWalk();
-    const next = this.number < 21 ? this.number + 1 : 0;
+    const after = this.engine.won(this.number);
     let text = "Level " + this.number + " won in " + this.level.moves() + " moves and " +
         this.level.pushes() + " pushes.";
-    if (next) {
-      this.unlocked.add(next);
+    if (after.next) {
       this.saveProgress();
       this.fillChoice();
       this.choice.value = String(this.number);
-      text += " The code of level " + next + " is " + this.engine.code(next) + ".";
+      text += " The code of level " + after.next + " is " + after.code + ".";
     } else {
       text += " That was the last level: you won the game!";
     }
@@ -169,9 +170,9 @@ class Board {
 
   keydown(e) {
     const ctrl = e.ctrlKey || e.metaKey;
-    if (!ctrl && STEPS[e.keyCode]) {
+    if (!ctrl && ARROWS[e.key]) {
       this.stopWalk();
-      this.key(e.keyCode);
+      this.key(this.facts.keys[ARROWS[e.key]]);
     } else if (e.key === "Backspace" || (ctrl && e.key.toLowerCase() === "z" && !e.shiftKey)) {
       this.undo();
     } else if (ctrl && (e.key.toLowerCase() === "y" || (e.shiftKey && e.key.toLowerCase() === "z"))) {
@@ -183,31 +184,26 @@ class Board {
     }
     e.preventDefault();  // the arrows must not scroll the page
   }
-  // A tap: a box next to the keeper is pushed away from him; a free cell is walked to.
+  // A tap: what it asks for is the engine's (a walk, or the push of a box beside the keeper);
+  // its keys are played at a walking pace as one gesture.
   click(e) {
     this.stopWalk();
     if (this.won) return;
     const r = this.canvas.getBoundingClientRect();
     const x = this.area[0] + Math.floor((e.clientX - r.left) / r.width * this.area[2]);
     const y = this.area[1] + Math.floor((e.clientY - r.top) / r.height * this.area[3]);
-    const player = this.level.player();
-    if (!player) return;
-    if (this.level.boxes().some(p => p[0] === x && p[1] === y)) {
-      const dx = x - player[0], dy = y - player[1];
-      const code = Object.keys(STEPS).find(k => STEPS[k][0] === dx && STEPS[k][1] === dy);
-      if (code) this.key(Number(code));
-      return;
-    }
-    const keys = this.level.walkTo(x, y);
+    const keys = this.level.click(x, y);
     if (!keys || !keys.length) return;
     this.walk = keys.reverse();
+    this.walkBegun = false;
     this.walkStep();
-    if (this.walk.length) this.timer = setInterval(() => this.walkStep(), WALK_MS);
+    if (this.walk.length) this.timer = setInterval(() => this.walkStep(), this.facts.walkMs);
   }
   walkStep() {
     const code = this.walk.pop();
     if (code === undefined) return this.stopWalk();
-    this.key(code);
+    this.key(code, this.walkBegun);
+    this.walkBegun = true;
     if (!this.walk.length) this.stopWalk();
   }
   stopWalk() {

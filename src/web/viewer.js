@@ -1,12 +1,10 @@
 // The replay viewer: a shared path played on the level by the game's own engine, drawn with the
 // game's textures. Play and pause, a step either way, the speed, and a slider over the path.
-const CELL = 32, COLS = 33, ROWS = 21;
-const FLOOR = [254, 239, 182], MAGENTA = [255, 0, 255];
-const FACES = { 37: "wvL", 38: "wvU", 39: "wvR", 40: "wvD" };
+// Sizes, colours, key codes and texture names are the engine's (its facts).
 const textures = {};
 
-function keyed(img) {
-  // Floor colour and magenta are transparent, as in the game.
+function keyed(img, facts) {
+  // The floor colour and the mask colour are transparent, as in the game.
   const c = document.createElement("canvas");
   c.width = img.width; c.height = img.height;
   const g = c.getContext("2d");
@@ -14,18 +12,16 @@ function keyed(img) {
   const d = g.getImageData(0, 0, c.width, c.height), p = d.data;
   for (let i = 0; i < p.length; i += 4) {
     const r = p[i], gr = p[i + 1], b = p[i + 2];
-    if ((r === FLOOR[0] && gr === FLOOR[1] && b === FLOOR[2]) ||
-        (r === MAGENTA[0] && gr === MAGENTA[1] && b === MAGENTA[2])) p[i + 3] = 0;
+    if ([facts.floor, facts.mask].some(c => r === c[0] && gr === c[1] && b === c[2])) p[i + 3] = 0;
   }
   g.putImageData(d, 0, 0);
   return c;
 }
 
-function loadTextures() {
-  const names = ["wall", "cross", "box", "wvL", "wvU", "wvR", "wvD"];
-  return Promise.all(names.map(n => new Promise((ok, fail) => {
+function loadTextures(facts) {
+  return Promise.all(facts.textures.map(n => new Promise((ok, fail) => {
     const img = new Image();
-    img.onload = () => { textures[n] = keyed(img); ok(); };
+    img.onload = () => { textures[n] = keyed(img, facts); ok(); };
     img.onerror = () => fail(new Error("texture " + n));
     img.src = "/texture/" + n + ".bmp";
   })));
@@ -33,9 +29,10 @@ function loadTextures() {
 
 // The part of the grid the level uses, so that a phone shows the level, not the empty floor.
 function bounds(level) {
-  let x0 = COLS, y0 = ROWS, x1 = 0, y1 = 0;
-  for (let y = 0; y < ROWS; ++y)
-    for (let x = 0; x < COLS; ++x)
+  const { cols, rows } = level.facts;
+  let x0 = cols, y0 = rows, x1 = 0, y1 = 0;
+  for (let y = 0; y < rows; ++y)
+    for (let x = 0; x < cols; ++x)
       if (level.cell(x, y) !== 0) {
         x0 = Math.min(x0, x); y0 = Math.min(y0, y); x1 = Math.max(x1, x); y1 = Math.max(y1, y);
       }
@@ -44,12 +41,13 @@ function bounds(level) {
 
 function draw(canvas, level, area, face) {
   const [x0, y0, w, h] = area;
+  const CELL = level.facts.cell;
   if (canvas.width !== w * CELL || canvas.height !== h * CELL) {
     canvas.width = w * CELL; canvas.height = h * CELL;
   }
   const g = canvas.getContext("2d");
   g.setTransform(1, 0, 0, 1, -x0 * CELL, -y0 * CELL);
-  g.fillStyle = "rgb(" + FLOOR.join(",") + ")";
+  g.fillStyle = "rgb(" + level.facts.floor.join(",") + ")";
   g.fillRect(x0 * CELL, y0 * CELL, w * CELL, h * CELL);
   for (let y = y0; y < y0 + h; ++y)
     for (let x = x0; x < x0 + w; ++x) {
@@ -107,12 +105,12 @@ class Viewer {
   load(path) {
     this.pause();
     if (this.level) this.level.close();
-    this.keys = Array.from(path, ch => TW_KEYS[ch] || 0);
+    this.keys = Array.from(path, ch => this.engine.facts.keys[ch] || 0);
     this.level = this.engine.open(this.section.dataset.map);
     this.area = bounds(this.level);
     this.at = 0;
     this.won = false;
-    this.face = "wvD";
+    this.face = this.engine.facts.faces[this.engine.facts.keys.D];  // facing the player
     this.slider.max = String(this.keys.length);
     this.box.hidden = false;
     this.show();
@@ -134,7 +132,7 @@ class Viewer {
   advance() {
     const key = this.keys[this.at++];
     const r = this.level.key(key);
-    if (FACES[key]) this.face = FACES[key];
+    this.face = this.engine.facts.faces[key] || this.face;
     if (r.won) this.won = true;
   }
   step() {
@@ -153,7 +151,7 @@ class Viewer {
     this.level = this.engine.open(this.section.dataset.map);
     this.at = 0;
     this.won = false;
-    this.face = "wvD";
+    this.face = this.engine.facts.faces[this.engine.facts.keys.D];  // facing the player
     while (this.at < to) this.advance();
     this.show();
   }
@@ -175,13 +173,12 @@ let pageReady = null;
 function loadPage() {
   if (!pageReady) {
     const engineUrl = document.documentElement.dataset.engine;
-    pageReady = Promise.all([
-      loadTextures(),
-      fetch(engineUrl).then(r => {
-        if (!r.ok) throw new Error("the game's engine is not served here");
-        return r.arrayBuffer();
-      }).then(bytes => TwEngine.load(bytes)),
-    ]).then(([, engine]) => engine);
+    // The engine names the textures: they come after it.
+    pageReady = fetch(engineUrl).then(r => {
+      if (!r.ok) throw new Error("the game's engine is not served here");
+      return r.arrayBuffer();
+    }).then(bytes => TwEngine.load(bytes))
+      .then(engine => loadTextures(engine.facts).then(() => engine));
   }
   return pageReady;
 }

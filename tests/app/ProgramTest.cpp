@@ -60,7 +60,7 @@ TEST(Program, EmptyFolderStartsCreatesSettingsAndWritesThemBack) {
   EXPECT_EQ(Globals, nullptr);
   EXPECT_EQ(atStart,
             "[general]\r\nlast_victory=0\r\nMidiDevice=\r\nWavDevice=\r\nMidiVolume=0\r\n"
-            "WavVolume=0\r\nNick=\r\nEmail=\r\nSkinName=\r\n");
+            "WavVolume=0\r\nNick=\r\nEmail=\r\nSkinName=Blue\r\n");
   EXPECT_NE(test::ReadText(d.File("app.ini")).find("\r\nNick=zed\r\n"), std::string::npos);
   // No maps here: the loader's error was logged with the window as sender, then shown.
   // An empty folder is an incomplete game: said once, before anything else, and logged.

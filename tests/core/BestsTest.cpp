@@ -3,7 +3,7 @@
 
 #include "TestUtil.h"
 #include "board/MapText.h"
-#include "flow/Bests.h"
+#include "progress/Bests.h"
 
 using namespace tw;
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "GameFixture.h"
-#include "flow/RecordingFile.h"
 #include "game/GameFolder.h"
+#include "progress/RecordingFile.h"
 
 using namespace tw;
 using tw::test::GameFixture;

@@ -40,9 +40,9 @@ TEST(Settings, FirstStartWritesTheFileAtOnce) {
     auto g = Make(d);
     EXPECT_EQ(test::ReadText(d.File("app.ini")),
               "[general]\r\nlast_victory=0\r\nMidiDevice=\r\nWavDevice=\r\nMidiVolume=0\r\n"
-              "WavVolume=0\r\nNick=\r\nEmail=\r\nSkinName=\r\n");
+              "WavVolume=0\r\nNick=\r\nEmail=\r\nSkinName=Blue\r\n");
     EXPECT_EQ(g->MidiVolume, 0);
-    EXPECT_EQ(g->SkinName, "");
+    EXPECT_EQ(g->SkinName, "Blue");
     EXPECT_EQ(g->IniFileName, d.Dir() + "app.ini");
     EXPECT_EQ(g->ExceptLogFile, d.Dir() + "Except_2009_03_07.log");
     g->Nick = "player one";
@@ -51,7 +51,7 @@ TEST(Settings, FirstStartWritesTheFileAtOnce) {
   // Freed: written back, in the same order.
   EXPECT_EQ(test::ReadText(d.File("app.ini")),
             "[general]\r\nlast_victory=0\r\nMidiDevice=\r\nWavDevice=\r\nMidiVolume=-7\r\n"
-            "WavVolume=0\r\nNick=player one\r\nEmail=\r\nSkinName=\r\n");
+            "WavVolume=0\r\nNick=player one\r\nEmail=\r\nSkinName=Blue\r\n");
 }
 
 TEST(Settings, ReadingWithDefaults) {
@@ -70,10 +70,11 @@ TEST(Settings, ReadingWithDefaults) {
        "quentavox", kDefaultEmail, "Blue"},
       {"quoted and padded texts", "MidiDevice=  \"My Synth\" \r\nEmail='a@b.cd'\r\n", 0, -1, -1,
        "My Synth", "quentavox", "a@b.cd", "Blue"},
+      // A name the window's skin table does not hold is kept (the window shows its default).
       {"skin lower case", "SkinName=blue\r\n", 0, -1, -1, "SW Synth", "quentavox", kDefaultEmail,
-       "Blue"},
+       "blue"},
       {"unknown skin", "SkinName=Green\r\n", 0, -1, -1, "SW Synth", "quentavox", kDefaultEmail,
-       "Blue"},
+       "Green"},
       {"known skin", "SkinName=Xmas2008Blue\r\n", 0, -1, -1, "SW Synth", "quentavox", kDefaultEmail,
        "Xmas2008Blue"},
       {"empty skin", "SkinName=\r\n", 0, -1, -1, "SW Synth", "quentavox", kDefaultEmail, "Blue"},

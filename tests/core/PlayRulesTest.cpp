@@ -7,9 +7,9 @@
 
 #include "GameFixture.h"
 #include "board/MapText.h"
-#include "flow/LevelCodes.h"
-#include "flow/LevelProgress.h"
 #include "play/Replay.h"
+#include "progress/LevelCodes.h"
+#include "progress/LevelProgress.h"
 
 using namespace tw;
 using tw::test::GameFixture;
@@ -114,7 +114,7 @@ TEST(GameKeys, CountRecordAndShowEveryMoveAndKeepTheKey) {
     EXPECT_EQ(r.Won, key == C);
   }
   EXPECT_EQ(f.Game->MoveCount(), 5);
-  EXPECT_EQ(Letters(f.Game->Moves()->Bytes()), "RRLRC");
+  EXPECT_EQ(Letters(f.Game->Recording()->Bytes()), "RRLRC");
   EXPECT_EQ(f.View.Moves, "moves: 5");
   EXPECT_EQ(f.Game->Keeper()->PosX(), 3);
   EXPECT_EQ(f.Game->Boxes()[0]->PosX(), 4) << "the figure follows the board";
@@ -156,7 +156,7 @@ TEST(GameKeys, ReplayingMovesWithoutCountingRecordingOrWinning) {
   EXPECT_FALSE(f.Keys({C}).Won);
   EXPECT_EQ(f.Game->Cell(3, 1), ccBoxOnTarget);
   EXPECT_EQ(f.Game->MoveCount(), 0);
-  EXPECT_EQ(f.Game->Moves()->Size(), 0u);
+  EXPECT_EQ(f.Game->Recording()->Size(), 0u);
   EXPECT_EQ(f.View.Moves, "untouched");
   // Back in normal play, a blocked push at the box wins: every box is home.
   f.Game->SetReplaying(false);
@@ -173,12 +173,12 @@ TEST(GameKeys, KeysBetweenReplayTicksLandAtTheStreamPosition) {
   ASSERT_TRUE(f.Game->ReadRecordedKey(b));
   f.Keys({L});  // into the wall: nothing written
   f.Keys({R});  // a counted move overwrites the next recorded byte
-  EXPECT_EQ(Letters(f.Game->Moves()->Bytes()), "RRR");
+  EXPECT_EQ(Letters(f.Game->Recording()->Bytes()), "RRR");
   f.Keys({L});
-  EXPECT_EQ(Letters(f.Game->Moves()->Bytes()), "RRL");
+  EXPECT_EQ(Letters(f.Game->Recording()->Bytes()), "RRL");
   f.Keys({D});
   f.Keys({R});
-  EXPECT_EQ(Letters(f.Game->Moves()->Bytes()), "RRLR") << "past the end the bytes are appended";
+  EXPECT_EQ(Letters(f.Game->Recording()->Bytes()), "RRLR") << "past the end the bytes are appended";
 }
 
 TEST(GameKeys, TwoBoxesOnOneCellPushTheFirstMade) {

@@ -37,7 +37,7 @@ TEST(Undo, TakesBackAMoveWithItsPushAndRedoMakesItAgain) {
 
   ASSERT_TRUE(f.Game->Undo());
   EXPECT_EQ(f.Player.PlayedText(0), tw::test::kBoxSound) << "a push sounds as a push";
-  EXPECT_EQ(Letters(f.Game->Moves()->Bytes()), "RR");
+  EXPECT_EQ(Letters(f.Game->Recording()->Bytes()), "RR");
   EXPECT_EQ(f.View.Moves, "moves: 2");
   EXPECT_EQ(f.View.Pushes, "pushes: 0");
   EXPECT_EQ(f.Game->Boxes()[0]->PosX(), 4) << "the box figure went back";
@@ -47,20 +47,20 @@ TEST(Undo, TakesBackAMoveWithItsPushAndRedoMakesItAgain) {
 
   ASSERT_TRUE(f.Game->Undo());
   EXPECT_EQ(f.Player.PlayedText(1), tw::test::kStepSound);
-  EXPECT_EQ(f.Game->Board(), Replayed(map, f.Game->Moves()->Bytes()));
+  EXPECT_EQ(f.Game->Board(), Replayed(map, f.Game->Recording()->Bytes()));
 
   f.Game->Redo();
   f.Game->Redo();
-  EXPECT_EQ(Letters(f.Game->Moves()->Bytes()), "RRR");
+  EXPECT_EQ(Letters(f.Game->Recording()->Bytes()), "RRR");
   EXPECT_EQ(f.Game->PushCount(), 1);
   EXPECT_FALSE(f.Game->CanRedo());
-  EXPECT_EQ(f.Game->Board(), Replayed(map, f.Game->Moves()->Bytes()));
+  EXPECT_EQ(f.Game->Board(), Replayed(map, f.Game->Recording()->Bytes()));
 
   // A new move clears what could be redone.
   f.Game->Undo();
   f.Keys({L});
   EXPECT_FALSE(f.Game->CanRedo());
-  EXPECT_EQ(Letters(f.Game->Moves()->Bytes()), "RRL");
+  EXPECT_EQ(Letters(f.Game->Recording()->Bytes()), "RRL");
 }
 
 TEST(Undo, RedoOfTheWinningMoveWins) {
@@ -103,7 +103,7 @@ TEST(Undo, ARestartIsTakenBackUntilTheNextMove) {
   ASSERT_TRUE(f.Game->CanUndo());
   ASSERT_TRUE(f.Game->Undo());
   EXPECT_EQ(f.Game->Play().Position(), before);
-  EXPECT_EQ(Letters(f.Game->Moves()->Bytes()), "RRR");
+  EXPECT_EQ(Letters(f.Game->Recording()->Bytes()), "RRR");
   EXPECT_EQ(f.View.Moves, "moves: 3");
   EXPECT_EQ(f.Game->Boxes()[0]->PosX(), 5) << "the figures follow";
   EXPECT_EQ(f.Game->Keeper()->PosX(), 4);
@@ -130,7 +130,7 @@ TEST(Undo, AGestureIsTakenBackAndMadeAgainWhole) {
   f.Game->PlayKey(R, true);
   f.Game->PlayKey(R, true);
   f.Game->PlayKey(L);
-  EXPECT_EQ(Letters(f.Game->Moves()->Bytes()), "RRRRL") << "every step recorded";
+  EXPECT_EQ(Letters(f.Game->Recording()->Bytes()), "RRRRL") << "every step recorded";
   ASSERT_TRUE(f.Game->Undo());
   EXPECT_EQ(f.Game->MoveCount(), 4);
   ASSERT_TRUE(f.Game->Undo());
@@ -162,7 +162,7 @@ TEST(Undo, AnyMovesAndUndosLeaveTheBoardTheRecordingGives) {
       } else {
         if (f.Game->Redo().Won) break;
       }
-      const auto& bytes = f.Game->Moves()->Bytes();
+      const auto& bytes = f.Game->Recording()->Bytes();
       ASSERT_EQ(f.Game->Board(), Replayed(map, bytes)) << map << " at step " << step;
       ASSERT_EQ(f.Game->MoveCount(), int(bytes.size()));
       const TBoard& b = f.Game->Board();

@@ -73,17 +73,19 @@ TEST(Skins, ElevenSkinsEachLegibleWithATabPane) {
   EXPECT_EQ(looks.size(), 11) << "no two skins look alike";
 }
 
-TEST(Skins, TheRibbonKeepsItsOwnSchemesAndIgnoresUnknownNames) {
+TEST(Skins, TheRibbonKeepsItsDesignSchemeAndIgnoresUnknownNames) {
   QWidget window;
   TRibbon ribbon(&window);
-  EXPECT_EQ(ribbon.ColorScheme(), "Blue");
+  EXPECT_EQ(ribbon.ColorScheme(), kDefaultSkin);
   ribbon.SetColorScheme("Caramel");
-  EXPECT_EQ(ribbon.ColorScheme(), "Blue") << "not a scheme of the ribbon yet";
-  const TSkin other("Black", TSkinColours{});
+  EXPECT_EQ(ribbon.ColorScheme(), kDefaultSkin) << "not a scheme of the ribbon yet";
+  const TSkin other(kDefaultSkin, TSkinColours{});
   ribbon.AddColorScheme(other);  // a name the ribbon has: its own scheme stays
   for (const TSkin& s : TSkinLibrary::Instance().Skins()) ribbon.AddColorScheme(s);
   ribbon.SetColorScheme("Black");
   EXPECT_EQ(&ribbon.Colours(), &TSkinLibrary::Instance().Find("Black")->Colours());
+  ribbon.SetColorScheme(kDefaultSkin);
+  EXPECT_EQ(&ribbon.Colours(), &TSkinLibrary::Instance().Default().Colours());
   ribbon.SetColorScheme("Caramel");
   EXPECT_EQ(ribbon.ColorScheme(), "Caramel");
   const QImage before = ribbon.grab().toImage();

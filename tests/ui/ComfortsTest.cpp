@@ -10,7 +10,7 @@
 #include "LevelFlow.h"
 #include "QtWait.h"
 #include "WindowFixture.h"
-#include "flow/Bests.h"
+#include "progress/Bests.h"
 
 using namespace tw;
 
@@ -22,7 +22,7 @@ class Comforts : public test::WindowFixture {
   void KeyMod(Qt::Key K, Qt::KeyboardModifiers M) { QTest::keyClick(W.get(), K, M); }
   std::string Recorded() {
     std::string s;
-    for (std::uint8_t b : G().Moves()->Bytes()) s += "LURD"[b - 37];
+    for (std::uint8_t b : G().Recording()->Bytes()) s += "LURD"[b - 37];
     return s;
   }
 };

@@ -22,8 +22,8 @@
 #include "TestUtil.h"
 #include "UiFakes.h"
 #include "WindowFixture.h"
-#include "flow/RecordingFile.h"
 #include "game/Bitmap.h"
+#include "progress/RecordingFile.h"
 
 using namespace tw;
 using test::kBin;
@@ -61,7 +61,7 @@ TEST_F(Window, LayoutAndStateBeforeTheFirstStart) {
   EXPECT_TRUE(lblIntro()->isVisible());
   EXPECT_EQ(W->windowTitle(), "Tollywinder v1.3");
   EXPECT_TRUE(G().InputLocked());
-  EXPECT_EQ(G().Moves(), nullptr);
+  EXPECT_EQ(G().Recording(), nullptr);
   EXPECT_EQ(act_Refresh()->text(), "&Refresh");
   EXPECT_EQ(act_Refresh()->shortcut(), QKeySequence(Qt::Key_F5));
   EXPECT_EQ(act_minimize()->shortcut(), QKeySequence(Qt::Key_Escape));
@@ -84,15 +84,15 @@ TEST_F(Window, LayoutAndStateBeforeTheFirstStart) {
   EXPECT_EQ(menu[24]->objectName(), "act_copy_level");
   EXPECT_EQ(Item(21)->text(), "Level 21");
   EXPECT_TRUE(Item(1)->isChecked());
-  EXPECT_EQ(LevelItemTag(Item(1)), 1);
-  EXPECT_EQ(LevelItemTag(Item(2)), 0);
+  EXPECT_TRUE(Unlocked(1));
+  EXPECT_FALSE(Unlocked(2));
 
   // Arrow keys before F5 do nothing.
   const auto start = Player();
   for (Qt::Key k : {Qt::Key_Right, Qt::Key_Up, Qt::Key_Left, Qt::Key_Down, Qt::Key_C}) Key(k);
   EXPECT_EQ(Player(), start);
   EXPECT_EQ(G().MoveCount(), 0);
-  EXPECT_EQ(G().Moves(), nullptr);
+  EXPECT_EQ(G().Recording(), nullptr);
 }
 
 TEST_F(Window, F5StartsLevelOneAndRestartsIt) {
@@ -107,10 +107,10 @@ TEST_F(Window, F5StartsLevelOneAndRestartsIt) {
   Key(Qt::Key_Up);  // into the floor above
   Key(Qt::Key_Up);  // into the wall
   EXPECT_EQ(Moves(), "moves: 1");
-  EXPECT_EQ(G().Moves()->Bytes(), (std::vector<std::uint8_t>{U}));
+  EXPECT_EQ(G().Recording()->Bytes(), (std::vector<std::uint8_t>{U}));
   Key(Qt::Key_F5);
   EXPECT_EQ(Moves(), "moves: 0");
-  EXPECT_EQ(G().Moves()->Size(), 0u);
+  EXPECT_EQ(G().Recording()->Size(), 0u);
   EXPECT_EQ(Player(), start);
   EXPECT_EQ(G().Boxes().at(0)->PosX(), 3);
   EXPECT_TRUE(lblIntro()->isHidden()) << "gone for good";
@@ -149,7 +149,7 @@ TEST_F(Window, AReplayTickWaitsForTheOneRunning) {
   Timer_replay()->stop();
   QMetaObject::invokeMethod(Timer_replay(), "timeout", Qt::QueuedConnection);
   Timer_replayTimer();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return G().Moves()->Position() == 2; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return G().Recording()->Position() == 2; }, 5000));
   EXPECT_EQ(Player(), std::make_pair(start.first + 1, start.second - 1));
   EXPECT_EQ(G().Boxes()[0]->PosX(), 3) << "U went first, so R walked above the box";
 }
@@ -159,7 +159,7 @@ TEST_F(Window, AWinStartsTheNextLevelAndUnlocksIt) {
   Key(Qt::Key_Right);
   EXPECT_EQ(Level(), 2);
   EXPECT_EQ(W->windowTitle(), "Tollywinder v1.3 - level 2");
-  EXPECT_EQ(LevelItemTag(Item(2)), 1);
+  EXPECT_TRUE(Unlocked(2));
   EXPECT_TRUE(Item(2)->isChecked());
 }
 
@@ -263,8 +263,8 @@ TEST_F(Window, ChoosingLevels) {
       EXPECT_EQ(G().InputLocked(), lockedBefore) << step.Name;
     }
   }
-  EXPECT_EQ(LevelItemTag(Item(5)), 1);
-  EXPECT_EQ(LevelItemTag(Item(6)), 0);
+  EXPECT_TRUE(Unlocked(5));
+  EXPECT_FALSE(Unlocked(6));
   EXPECT_TRUE(lblIntro()->isHidden());
 }
 
@@ -297,10 +297,10 @@ TEST_F(Window, SaveAndOpenRoundTripAndReplay) {
   EXPECT_EQ(Player(), start);
   EXPECT_EQ(G().MoveCount(), 0);
   EXPECT_EQ(Moves(), "moves: 0");
-  EXPECT_EQ(G().Moves()->Size(), 2u);
+  EXPECT_EQ(G().Recording()->Size(), 2u);
   // Afterwards the player's moves are appended to the opened bytes.
   Key(Qt::Key_Up);
-  EXPECT_EQ(G().Moves()->Bytes(), (std::vector<std::uint8_t>{U, D, U}));
+  EXPECT_EQ(G().Recording()->Bytes(), (std::vector<std::uint8_t>{U, D, U}));
 }
 
 TEST_F(Window, AReplayedWinningPathEndsWonWithoutAWin) {
@@ -337,8 +337,8 @@ TEST_F(Window, ReplayEdgeCases) {
   Timer_replayTimer();  // U
   Key(Qt::Key_Down);    // the player's own move, over the recorded D
   EXPECT_EQ(G().MoveCount(), 1);
-  EXPECT_EQ(G().Moves()->Bytes(), (std::vector<std::uint8_t>{U, D, U}));
-  EXPECT_EQ(G().Moves()->Position(), 2u);
+  EXPECT_EQ(G().Recording()->Bytes(), (std::vector<std::uint8_t>{U, D, U}));
+  EXPECT_EQ(G().Recording()->Position(), 2u);
   Timer_replayTimer();  // U again
   EXPECT_EQ(Player(), std::make_pair(start.first, start.second - 1));
 }
@@ -346,12 +346,12 @@ TEST_F(Window, ReplayEdgeCases) {
 TEST_F(Window, AFailedOpenKeepsTheRecording) {
   Key(Qt::Key_F5);
   Key(Qt::Key_Up);
-  const std::vector<std::uint8_t> before = G().Moves()->Bytes();
+  const std::vector<std::uint8_t> before = G().Recording()->Bytes();
   Dialogs.Files = {Folder.File("missing.wvr")};
   act_open()->trigger();
   ASSERT_EQ(Handler.Messages.size(), 1u);
   EXPECT_EQ(Handler.Messages[0].rfind("13000|The recording could not be opened.", 0), 0u);
-  EXPECT_EQ(G().Moves()->Bytes(), before);
+  EXPECT_EQ(G().Recording()->Bytes(), before);
   EXPECT_FALSE(Timer_replay()->isActive());
 
   // A file far larger than any recording is refused without being read.
@@ -362,12 +362,12 @@ TEST_F(Window, AFailedOpenKeepsTheRecording) {
   act_open()->trigger();
   ASSERT_EQ(Handler.Messages.size(), 2u);
   EXPECT_NE(Handler.Messages[1].find("is not a recording"), std::string::npos);
-  EXPECT_EQ(G().Moves()->Bytes(), before);
+  EXPECT_EQ(G().Recording()->Bytes(), before);
 
   // A cancelled dialog changes nothing either.
   Dialogs.Files = {""};
   act_open()->trigger();
-  EXPECT_EQ(G().Moves()->Bytes(), before);
+  EXPECT_EQ(G().Recording()->Bytes(), before);
 }
 
 TEST_F(Window, SavingBeforeAnyRecordingAndAFailedSave) {

@@ -43,7 +43,7 @@ TEST_F(Victory, AWinShowsTheDialogWithTheTextsAndUnlocksTheNextLevel) {
   EXPECT_GE(Waves.Stops, 1) << "the finish sound is stopped after the dialog";
   EXPECT_EQ(Level(), 8);
   EXPECT_EQ(Moves(), "moves: 0");
-  EXPECT_EQ(LevelItemTag(Item(8)), 1);
+  EXPECT_TRUE(Unlocked(8));
   // Level 8 is now chosen without its code.
   Dialogs.Log.clear();
   Item(1)->trigger();

@@ -92,6 +92,12 @@ class WindowFixture : public ::testing::Test {
   TGame& G() { return TMainWindowProbe::Game(*W); }
   int Level() { return TMainWindowProbe::Level(*W); }
   QAction* Item(int Level) { return TMainWindowProbe::LevelItem(*W, Level); }
+  // Unlocked, as the progress has it; the menu shows a padlock on the others.
+  bool Unlocked(int Level) {
+    const bool open = TMainWindowProbe::Flow(*W).Progress().IsUnlocked(Level);
+    EXPECT_EQ(Item(Level)->icon().isNull(), open) << "level " << Level;
+    return open;
+  }
   void Key(Qt::Key k) { QTest::keyClick(W->focusWidget() ? W->focusWidget() : W.get(), k); }
   std::pair<int, int> Player() { return {G().Keeper()->PosX(), G().Keeper()->PosY()}; }
   std::string Moves() { return dxStatusBar()->dxmoves()->text().toStdString(); }

@@ -1,7 +1,7 @@
 // The browser's engine against the core's rule table (the file the C++ test reads), and every
 // committed solution played through it: the page and the game cannot drift apart.
 //   node engine-test.mjs ENGINE_WASM ENGINE_JS RULES_TXT MAP_DIR SOLUTIONS_DIR
-import { readFileSync } from "node:fs";
+import { readdirSync, readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join } from "node:path";
 
@@ -34,7 +34,10 @@ for (const line of readFileSync(rulesTxt, "utf8").split("\n")) {
   ++cases;
 }
 
-for (let n = 1; n <= 21; ++n) {
+const { levels } = engine.facts;
+const shipped = readdirSync(maps).filter(f => /^\d\d\.map$/.test(f)).length;
+if (levels !== shipped) failures.push(`the engine counts ${levels} levels, the maps ${shipped}`);
+for (let n = 1; n <= levels; ++n) {
   const id = String(n).padStart(2, "0");
   const level = engine.open(readFileSync(join(maps, id + ".map"), "latin1"));
   const keys = readFileSync(join(solutions, id + ".wvr"));
@@ -52,8 +55,38 @@ for (let n = 1; n <= 21; ++n) {
   level.close();
 }
 
+// A tap's walk is one gesture: one undo takes it all back, one redo makes it again; a tap on a
+// box beside the keeper pushes it.
+{
+  const level = engine.open("11111111\n13000001\n10000021\n10000041\n11111111\n");
+  const walk = level.click(6, 1);
+  if (!walk || walk.length !== 5) failures.push(`a tap's walk: ${walk}`);
+  walk.forEach((k, i) => level.key(k, i > 0));
+  if (level.moves() !== 5 || !level.undo() || level.moves() !== 0)
+    failures.push(`undo after a walk left ${level.moves()} moves`);
+  level.redo();
+  if (level.moves() !== 5) failures.push(`redo after a walk made ${level.moves()} moves`);
+  const push = level.click(6, 2);  // the box below the keeper
+  if (!push || push.length !== 1 || !level.key(push[0]).pushed) failures.push("a tap on a box");
+  if (level.click(1, 1) === null || level.click(0, 0) !== null) failures.push("a tap on a wall");
+  level.close();
+}
+
+// Progress: level 1 open, a code opens its level, a win opens the next and gives its code.
+{
+  const open = n => engine.unlocked(n);
+  if (!open(1) || open(2) || open(levels + 1)) failures.push("at the start only level 1 is open");
+  if (engine.tryCode(3, "not the code") || open(3)) failures.push("a wrong code opened level 3");
+  const after = engine.won(1);
+  if (after.next !== 2 || !after.code || !open(2)) failures.push(`won 1: ${JSON.stringify(after)}`);
+  if (!engine.tryCode(2, after.code)) failures.push("the code shown does not open its level");
+  if (engine.won(levels).next !== 0) failures.push("after the last level the game is won");
+  engine.unlock(levels + 5);
+  if (open(levels + 5)) failures.push("a level that does not exist was unlocked");
+}
+
 if (failures.length) {
   console.error(failures.join("\n"));
   process.exit(1);
 }
-console.log(`${cases} rule cases and 21 solutions agree with the core`);
+console.log(`${cases} rule cases and ${levels} solutions agree with the core; taps, undo and progress`);

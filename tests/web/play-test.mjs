@@ -1,5 +1,5 @@
 // Playing on the service's page in a real browser, on the game's engine: level 1 by keys with
-// undo and redo, level 2 by taps, both won, shared through the judge and found on the page;
+// undo and redo, level 2 by taps (a walk taken back and made again whole), both won, shared through the judge and found on the page;
 // the unlocked levels kept after a reload; the page at a phone's and a laptop's size.
 //   node play-test.mjs SERVER BIN_DIR SOLUTIONS_DIR SCREENSHOT_PREFIX
 import { spawn } from "node:child_process";
@@ -104,15 +104,26 @@ try {
   const map2 = await page.locator("#level-2").getAttribute("data-map");
   const mapArea = area(map2);
   let player = (await board(page).getAttribute("data-player")).split(",").map(Number);
-  let walking = null;
+  let walking = null, undoneWalk = false;
   for (const k of solution(2)) {
     const [dx, dy] = STEPS[k];
     const to = [player[0] + dx, player[1] + dy];
     const boxes = (await board(page).getAttribute("data-boxes")).split(" ");
     if (boxes.includes(to.join(","))) {
       if (walking) {
+        const before = await counters(page);
         await tap(page, mapArea, ...walking);
         await waitPlayer(page, ...walking);
+        if (!undoneWalk) {
+          // The walk is one gesture, as in the game: one undo takes all of it back.
+          const after = await counters(page);
+          await page.keyboard.press("Backspace");
+          if ((await counters(page)) !== before) fail(`undo after a walk: ${await counters(page)}`);
+          await page.keyboard.press("Control+y");
+          if ((await counters(page)) !== after) fail(`redo after a walk: ${await counters(page)}`);
+          await waitPlayer(page, ...walking);
+          undoneWalk = true;
+        }
         walking = null;
       }
       await tap(page, mapArea, ...to);

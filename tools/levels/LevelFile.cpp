@@ -8,14 +8,18 @@
 namespace tw::levels {
 namespace {
 
-constexpr int kW = 32, kH = 20;
+constexpr int kW = kVisibleCols, kH = kVisibleRows;  // the playfield on screen
 
 }  // namespace
 
 std::vector<unsigned char> KeyCodes(const std::string& Letters) {
   std::vector<unsigned char> out;
   for (char c : Letters) {
-    out.push_back(c == 'L' ? 37 : c == 'U' ? 38 : c == 'R' ? 39 : c == 'D' ? 40 : 0);
+    out.push_back((unsigned char)(c == 'L'   ? vkLeft
+                                  : c == 'U' ? vkUp
+                                  : c == 'R' ? vkRight
+                                  : c == 'D' ? vkDown
+                                             : 0));
   }
   return out;
 }
@@ -32,7 +36,7 @@ TLevelCheck CheckLevel(const std::string& Text) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     ++lines;
     if (line.size() > std::size_t(kW))
-      error("line " + std::to_string(lines) + " is longer than 32");
+      error("line " + std::to_string(lines) + " is longer than " + std::to_string(kW));
     for (char c : line) {
       if (c < '0' || c > '5') {
         error("line " + std::to_string(lines) + " holds a character other than 0-5");
@@ -44,7 +48,7 @@ TLevelCheck CheckLevel(const std::string& Text) {
     }
     i = end + 1;
   }
-  if (lines > kH) error("more than 20 lines");
+  if (lines > kH) error("more than " + std::to_string(kH) + " lines");
   if (players != 1) error("exactly one player (3) needed, found " + std::to_string(players));
   if (boxes == 0) error("no boxes");
   if (boxes != targets) {

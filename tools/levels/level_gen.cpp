@@ -22,13 +22,14 @@
 #include <utility>
 #include <vector>
 
-#include "Solver.h"
+#include "LevelSolver.h"
+#include "board/Types.h"
 
 using namespace tw::levels;
 
 namespace {
 
-constexpr int kW = 32, kH = 20;
+constexpr int kW = tw::kVisibleCols, kH = tw::kVisibleRows;  // the playfield on screen
 const int kDx[4] = {-1, 0, 1, 0};
 const int kDy[4] = {0, -1, 0, 1};
 

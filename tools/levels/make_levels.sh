@@ -19,7 +19,9 @@ declare -A args=(
   [19]="$hard --seed 3" [20]="$hard --seed 1" [21]="$hard --seed 1"
 )
 levels=("$@")
-[ ${#levels[@]} -gt 0 ] || levels=(01 02 03 04 05 06 07 08 09 10 11 12 13 14 15 16 17 18 19 20 21)
+# Every level the rooms folder draws, by default.
+[ ${#levels[@]} -gt 0 ] ||
+  mapfile -t levels < <(ls "$rooms" | sed -nE 's/^([0-9]+)\.(map|room)$/\1/p' | sort -u)
 for n in "${levels[@]}"; do
   if [ -f "$rooms/$n.map" ]; then
     cp "$rooms/$n.map" "data/map/$n.map"

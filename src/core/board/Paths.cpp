@@ -17,6 +17,18 @@ bool Free(const TBoard& B, int X, int Y) {
 
 }  // namespace
 
+std::optional<std::vector<std::uint8_t>> ClickKeys(const TBoard& Board, TCellPos At) {
+  if (!Board.HasPlayer()) return std::nullopt;
+  if (Board.FindBox(At) < 0) return WalkPath(Board, At);
+  const TCellPos player = Board.Player();
+  for (int d = 0; d < 4; ++d) {
+    if (player.X + kSteps[d].X == At.X && player.Y + kSteps[d].Y == At.Y) {
+      return std::vector<std::uint8_t>{kKeys[d]};
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<std::vector<std::uint8_t>> WalkPath(const TBoard& Board, TCellPos To) {
   if (!Board.HasPlayer() || !Free(Board, To.X, To.Y)) return std::nullopt;
   const TCellPos from = Board.Player();

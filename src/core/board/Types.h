@@ -19,6 +19,9 @@ inline constexpr int kGridCols = 33;  // columns 0..32; only 0..31 are on screen
 inline constexpr int kGridRows = 21;  // rows 0..20; only 0..19 are on screen
 inline constexpr int kGridCells = kGridCols * kGridRows;
 inline constexpr int kCellSize = 32;
+// The part of the grid on screen: columns 0..31, rows 0..19.
+inline constexpr int kVisibleCols = kGridCols - 1;
+inline constexpr int kVisibleRows = kGridRows - 1;
 // The playfield's place in the main window: the ribbon stands above it.
 inline constexpr int kPlayfieldLeft = 0;
 inline constexpr int kPlayfieldTop = 147;

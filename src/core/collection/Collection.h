@@ -15,9 +15,9 @@
 
 namespace tw {
 
-// The playfield a level must fit.
-inline constexpr int kCollectionMaxWidth = 32;
-inline constexpr int kCollectionMaxHeight = 20;
+// The playfield a level must fit: the part of the grid on screen.
+inline constexpr int kCollectionMaxWidth = kVisibleCols;
+inline constexpr int kCollectionMaxHeight = kVisibleRows;
 // A collection file is refused above this size, and a collection keeps at most this many levels.
 inline constexpr std::size_t kMaxCollectionBytes = std::size_t(16) << 20;
 inline constexpr std::size_t kMaxCollectionLevels = 100000;

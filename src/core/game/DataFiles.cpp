@@ -1,7 +1,7 @@
 #include "game/DataFiles.h"
 
 #include "board/Types.h"
-#include "flow/LevelCodes.h"
+#include "progress/LevelCodes.h"
 
 namespace tw::data {
 

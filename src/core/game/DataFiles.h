@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tw::data {
@@ -14,6 +15,17 @@ inline constexpr const char* kBoxImage = "texture/box.bmp";
 // The player facing left, up, right and down.
 inline constexpr std::array<const char*, 4> kKeeperImages = {"texture/wvL.bmp", "texture/wvU.bmp",
                                                              "texture/wvR.bmp", "texture/wvD.bmp"};
+// The textures by name ("wall", "cross", "box", "wvL", "wvU", "wvR", "wvD"): the board's tiles,
+// the box, and the player in the order above. The service's page draws with the same files.
+inline std::vector<std::string> TextureNames() {
+  auto name = [](std::string_view Path) {
+    Path.remove_prefix(Path.rfind('/') + 1);
+    return std::string(Path.substr(0, Path.rfind('.')));
+  };
+  std::vector<std::string> names = {name(kWallTile), name(kTargetTile), name(kBoxImage)};
+  for (const char* keeper : kKeeperImages) names.push_back(name(keeper));
+  return names;
+}
 inline constexpr const char* kStepSound = "sound/steps.wav";
 inline constexpr const char* kBoxSound = "sound/large-box.wav";
 inline constexpr const char* kLevelFinishedSound = "sound/finish-level.wav";

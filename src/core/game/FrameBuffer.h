@@ -10,8 +10,8 @@
 
 namespace tw {
 
-inline constexpr int kFrameWidth = 1024;
-inline constexpr int kFrameHeight = 640;
+inline constexpr int kFrameWidth = kVisibleCols * kCellSize;
+inline constexpr int kFrameHeight = kVisibleRows * kCellSize;
 inline constexpr std::size_t kFrameStride = kFrameWidth * 3;
 inline constexpr std::size_t kFrameBytes = kFrameStride * kFrameHeight;
 

@@ -14,7 +14,6 @@
 #include "board/Board.h"
 #include "board/MapText.h"
 #include "board/Types.h"
-#include "flow/MemoryStream.h"
 #include "game/Bitmap.h"
 #include "game/Element.h"
 #include "game/FrameBuffer.h"
@@ -24,6 +23,7 @@
 #include "services/WavePlayer.h"
 #include "solve/LevelMap.h"
 #include "support/Component.h"
+#include "support/MemoryStream.h"
 
 namespace tw {
 
@@ -73,8 +73,8 @@ class TGame final : public IElementHost {
   const TTollywinder* Keeper() const { return FKeeper.get(); }
   TTollywinder* Keeper() { return FKeeper.get(); }
   const std::vector<std::unique_ptr<TBox>>& Boxes() const { return FBoxes; }
-  // The recording; null before the first level start.
-  const TMemoryStream* Moves() const { return FHasRecording ? &FPlay.Recording() : nullptr; }
+  // The recording of the level in play; null before the first level start. Its figures:
+  const TMemoryStream* Recording() const { return FHasRecording ? &FPlay.Recording() : nullptr; }
   int MoveCount() const { return FPlay.Moves(); }
   int PushCount() const { return FPlay.Pushes(); }
   bool InputLocked() const { return FInputLocked; }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "board/Board.h"
-#include "flow/MemoryStream.h"
+#include "support/MemoryStream.h"
 
 namespace tw {
 

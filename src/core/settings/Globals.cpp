@@ -51,7 +51,7 @@ const TSettingKey kSettingKeys[] = {
     {"WavVolume", nullptr, &TGlobals::WavVolume, "-1"},
     {"Nick", &TGlobals::Nick, nullptr, "quentavox"},
     {"Email", &TGlobals::Email, nullptr, kDefaultEmail},
-    {"SkinName", &TGlobals::SkinName, nullptr, "Blue"},
+    {"SkinName", &TGlobals::SkinName, nullptr, kDefaultSkin},
 };
 
 }  // namespace
@@ -157,9 +157,7 @@ TGlobals::TGlobals(const TFolders& Where, const IClock& Clock, TDateNames Names)
             ParseInt32(doc.ReadString(kSection, k.Key, "")).value_or(*ParseInt32(k.Default));
       }
     }
-    bool known = false;
-    for (const char* name : kSkinNames) known = known || SkinName == name;
-    if (!known) SkinName = "Blue";
+    if (SkinName.empty()) SkinName = kDefaultSkin;
     // Found out now rather than at exit, when what the player typed would be lost unannounced.
     try {
       CheckWritable(IniFileName);
@@ -168,6 +166,7 @@ TGlobals::TGlobals(const TFolders& Where, const IClock& Clock, TDateNames Names)
     }
   } else {
     LastVictory = 0;
+    SkinName = kDefaultSkin;  // written out as the skin shown, not left empty
     SaveSettings();
   }
   ExceptLogFile = DatedFileName("Except.log");

@@ -23,8 +23,9 @@ struct TDateNames {
 
 inline constexpr const char* kSection = "general";
 inline constexpr const char* kDefaultEmail = "player@tollywinder.invalid";
-inline constexpr const char* kSkinNames[] = {"Black",  "Blue",   "Caramel",
-                                             "Lilian", "Silver", "Xmas2008Blue"};
+// The skin a first start and an empty name take; a skin is a row of the window's skin table,
+// and a name the table does not hold shows this one (the name is kept).
+inline constexpr const char* kDefaultSkin = "Blue";
 
 // "dd/mm/yyyy hh:nn" and "ddd dd mmmm yyyy hh:nn".
 std::string FormatShortDateTime(const TDateTime& T);

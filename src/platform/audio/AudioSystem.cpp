@@ -9,6 +9,7 @@
 #endif
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -251,7 +252,8 @@ struct TAudioSystem::TImpl {
              Mix_OpenAudio(kAudioRate, AUDIO_S16SYS, 2, kAudioBufferFrames) == 0;
     };
     if (!open()) {
-      // No sound device: a silent game rather than an error.
+      // No sound device: a silent game rather than an error, said once.
+      std::fprintf(stderr, "tollywinder: no sound device: the game runs silent\n");
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
       if (!open()) {

@@ -1,4 +1,4 @@
-#include "flow/RecordingFile.h"
+#include "progress/RecordingFile.h"
 
 #include <sys/stat.h>
 

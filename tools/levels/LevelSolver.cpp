@@ -1,4 +1,4 @@
-#include "Solver.h"
+#include "LevelSolver.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/MemoryStream.h"
+#include "support/MemoryStream.h"
 
 namespace tw {
 

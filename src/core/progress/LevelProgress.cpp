@@ -1,4 +1,4 @@
-#include "flow/LevelProgress.h"
+#include "progress/LevelProgress.h"
 
 namespace tw {
 
@@ -22,6 +22,17 @@ bool TLevelProgress::TryCode(int Level, std::string_view Typed) {
   if (!IsLevel(Level) || Level == 1) return IsUnlocked(Level);
   if (Typed == FCodes[std::size_t(Level)]) Unlock(Level);
   return IsUnlocked(Level);
+}
+
+TAfterWin TLevelProgress::Won(int Level) {
+  TAfterWin after;
+  after.Next = NextAfter(Level);
+  after.GameWon = after.Next <= Level;
+  if (!after.GameWon) {
+    Unlock(after.Next);
+    after.Code = Code(after.Next);
+  }
+  return after;
 }
 
 const std::string& TLevelProgress::Code(int Level) const {

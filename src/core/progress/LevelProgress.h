@@ -6,9 +6,16 @@
 #include <string>
 #include <string_view>
 
-#include "flow/LevelCodes.h"
+#include "progress/LevelCodes.h"
 
 namespace tw {
+
+// Where play goes after a won level.
+struct TAfterWin {
+  int Next = 1;          // the level played next
+  bool GameWon = false;  // the last level was won: play starts again at level 1
+  std::string Code;      // the code of the level unlocked, to show (empty when the game is won)
+};
 
 class TLevelProgress {
  public:
@@ -23,6 +30,9 @@ class TLevelProgress {
   void Unlock(int Level);
   // Unlocks Level when Typed is its code, exactly (no case folding, no trimming).
   bool TryCode(int Level, std::string_view Typed);
+
+  // A won level: the next one unlocked, with its code to show.
+  TAfterWin Won(int Level);
 
   // The code of a level (empty for level 1 and out of range).
   const std::string& Code(int Level) const;

@@ -1,4 +1,4 @@
-#include "flow/Bests.h"
+#include "progress/Bests.h"
 
 #include <charconv>
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "board/Board.h"
-#include "flow/LevelCodes.h"
+#include "progress/LevelCodes.h"
 
 namespace tw {
 

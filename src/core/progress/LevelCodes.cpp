@@ -1,4 +1,4 @@
-#include "flow/LevelCodes.h"
+#include "progress/LevelCodes.h"
 
 #include <cstring>
 
