@@ -19,6 +19,7 @@
 
 #include "Environment.h"
 #include "MainWindow.h"
+#include "PlayfieldWidget.h"
 #include "Program.h"
 
 namespace {
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
   tw::TProgramHooks hooks;
   hooks.OnCreated = [&](QWidget& window) {
     auto& main = static_cast<tw::T_frm_main&>(window);
-    main.Playfield().installEventFilter(&watcher);
+    main.findChild<tw::PlayfieldWidget*>()->installEventFilter(&watcher);
     watcher.Then = [&main, mode] {
       if (mode == "memory") {
         // The level's music plays once the audio device (opened in the background) is ready.

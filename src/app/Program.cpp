@@ -96,7 +96,7 @@ int RunProgram(int Argc, char** Argv, const TFolders& Folders, const TProgramHoo
     services.Http = &http;
     services.Shell = &shell;
     T_frm_main window(AppDir, &app.Identity(), *globals, services);
-    const TAfterFirstPaint startAudio(&window.Playfield(), [&audio] { audio.StartAsync(); });
+    window.AfterFirstFrame([&audio] { audio.StartAsync(); });
     qtDialogs.SetParent(&window);
     if (Hooks.OnCreated) Hooks.OnCreated(window);
     window.show();

@@ -42,7 +42,7 @@ void TAppearance::Restore() {
 void TAppearance::ApplySkin(const std::string& Name) {
   F.Ribbon.SetColorScheme(QString::fromStdString(Name));
   F.StatusBar.update();
-  F.Settings.SkinName = Name;
+  F.Settings.Set("SkinName", Name);
 }
 
 QColor TAppearance::SkinTabColor() const {

@@ -1,5 +1,8 @@
 #include "CollectionFlow.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <QFileInfo>
 #include <utility>
 
@@ -184,6 +187,19 @@ void TCollectionFlow::WriteProgress() {
     // Said, and play goes on: the progress is kept for this run.
     ReportException(&F.Services.ExceptionHandler, &F.WindowComponent, e);
   }
+}
+
+void TCollectionFlow::OpenFromDialog() {
+  std::string file;
+  if (F.Services.Dialogs.OpenFileDialog({kCollectionFilter, "txt"}, file)) OpenFile(file);
+}
+
+void TCollectionFlow::PasteLevels() {
+  OpenText(QGuiApplication::clipboard()->text().toStdString(), "the clipboard");
+}
+
+void TCollectionFlow::CopyLevel() const {
+  QGuiApplication::clipboard()->setText(QString::fromStdString(LevelText()));
 }
 
 }  // namespace tw

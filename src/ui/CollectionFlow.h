@@ -20,6 +20,8 @@
 
 namespace tw {
 
+inline constexpr const char* kCollectionFilter = "Level collections|*.txt;*.sok;*.xsb";
+
 class TCollectionFlow {
  public:
   struct TParts {
@@ -63,6 +65,11 @@ class TCollectionFlow {
   void KeepPosition();
   // The level as it stands, in the notation, for the clipboard.
   std::string LevelText() const;
+  // The file dialog, then the file chosen.
+  void OpenFromDialog();
+  // Levels from the clipboard; the level in play to the clipboard.
+  void PasteLevels();
+  void CopyLevel() const;
 
  private:
   void ReadProgress();

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <type_traits>
 
 #include "AfterFirstPaint.h"
 #include "Appearance.h"
@@ -25,66 +26,12 @@
 #include "LevelFlow.h"
 #include "Recordings.h"
 #include "Skins.h"
+#include "WindowParts.h"
 #include "game/GameFolder.h"
 #include "sharing/EmailMask.h"
 #include "support/Errors.h"
 
 namespace tw {
-namespace {
-
-// The window's thin frame, drawn over its edges while the ribbon draws the caption.
-class TWindowFrame : public QWidget {
- public:
-  explicit TWindowFrame(const TRibbon& Ribbon, QWidget* Parent) : QWidget(Parent), FRibbon(Ribbon) {
-    setObjectName("WindowFrame");
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::NoFocus);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    if (!FRibbon.SupportNonClientDrawing()) return;
-    QPainter p(this);
-    p.setPen(FRibbon.Colours().Line);
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
-  }
-
- private:
-  const TRibbon& FRibbon;
-};
-
-}  // namespace
-
-QPoint WindowPlace(const QRect& Available, const QSize& Size) {
-  const QPoint centred = Available.center() - QRect(QPoint(), Size).center();
-  return {std::max(Available.left(), std::min(centred.x(), Available.right() + 1 - Size.width())),
-          std::max(Available.top(), std::min(centred.y(), Available.bottom() + 1 - Size.height()))};
-}
-
-// What the game shows, put into the window's widgets.
-class TGameViewAdapter final : public IGameView {
- public:
-  TGameViewAdapter(QWidget& Window, TRibbon& Ribbon, TStatusBar& StatusBar, PlayfieldWidget& Image)
-      : FWindow(Window), FRibbon(Ribbon), FStatusBar(StatusBar), FImage(Image) {}
-  void SetCaption(const std::string& Text) override {
-    FWindow.setWindowTitle(QString::fromLocal8Bit(Text));
-    FRibbon.SetCaption(FWindow.windowTitle());
-  }
-  void SetMovesCaption(const std::string& Text) override {
-    FStatusBar.dxmoves()->setText(QString::fromLocal8Bit(Text));
-  }
-  void SetPushesCaption(const std::string& Text) override {
-    FStatusBar.dxpushes()->setText(QString::fromLocal8Bit(Text));
-  }
-  void FrameChanged() override { FImage.FrameChanged(); }
-  void InvalidateRect(const TRect& R) override { FImage.InvalidateFigureRect(R); }
-
- private:
-  QWidget& FWindow;
-  TRibbon& FRibbon;
-  TStatusBar& FStatusBar;
-  PlayfieldWidget& FImage;
-};
 
 T_frm_main::T_frm_main(const std::string& AppDir, const TComponent* Owner, TGlobals& Settings,
                        const TMainWindowServices& Services, QWidget* Parent)
@@ -111,7 +58,9 @@ T_frm_main::T_frm_main(const std::string& AppDir, const TComponent* Owner, TGlob
   BuildRibbon();
   BuildBoard();
   LayoutWindow();
-  WireHandlers();
+  WireActions();
+  WireControls();
+  WireBoard();
   FQtDialogs.SetHelp([this](int HelpContext) { FAppearance->OpenHelp(HelpContext); });
   FormCreate();
   setFocus();
@@ -127,7 +76,21 @@ T_frm_main::~T_frm_main() {
 
 template <class Source, class Signal>
 void T_frm_main::Bind(Source* From, Signal Sig, void (T_frm_main::*Handler)()) {
-  connect(From, Sig, this, [this, Handler] { Run([this, Handler] { (this->*Handler)(); }); });
+  On(From, Sig, [this, Handler] { (this->*Handler)(); });
+}
+
+template <class Source, class Signal, class TWork>
+void T_frm_main::On(Source* From, Signal Sig, TWork&& Work) {
+  // The work takes the signal's arguments, or none.
+  connect(From, Sig, this, [this, Work = std::forward<TWork>(Work)](auto... Args) {
+    Run([&] {
+      if constexpr (std::is_invocable_v<const TWork&, decltype(Args)&...>) {
+        Work(Args...);
+      } else {
+        Work();
+      }
+    });
+  });
 }
 
 QAction* T_frm_main::NewAction(const char* Name, const QString& Caption, const QString& Icon) {
@@ -293,6 +256,8 @@ void T_frm_main::BuildBoard() {
   ApplicationEvents->setObjectName("ApplicationEvents");
   FAudioFlow = std::make_unique<TAudioFlow>(TAudioFlow::TParts{
       FAppDir, FServices, FSettings, *cxWavControl, *cb_Sound, *cxSWSynth, *cb_music});
+  FWindowFlow = std::make_unique<TWindowFlow>(
+      TWindowFlow::TParts{*this, *Ribbon, FServices, *FAudioFlow, *timer_form});
   FLevelFlow = std::make_unique<TLevelFlow>(TLevelFlow::TParts{
       FAppDir, *FGame, FServices, FSettings, *FAudioFlow, *this, *Image, *this, *dxStatusBar,
       *lblIntro, *cxNick, *cxEmail, [this] { Post(&T_frm_main::act_RefreshExecute); },
@@ -302,48 +267,40 @@ void T_frm_main::BuildBoard() {
       [this] { Post(&T_frm_main::Timer_replayTimer); });
 }
 
-void T_frm_main::WireHandlers() {
+void T_frm_main::WireActions() {
   Bind(act_Refresh, &QAction::triggered, &T_frm_main::act_RefreshExecute);
-  connect(act_undo, &QAction::triggered, this, [this] { Run([this] { FLevelFlow->Undo(); }); });
-  connect(act_redo, &QAction::triggered, this, [this] { Run([this] { FLevelFlow->Redo(); }); });
-  connect(act_hint, &QAction::triggered, this,
-          [this] { Run([this] { FLevelFlow->Hints().Request(); }); });
-  Bind(act_open_collection, &QAction::triggered, &T_frm_main::act_open_collectionExecute);
-  Bind(act_paste_collection, &QAction::triggered, &T_frm_main::act_paste_collectionExecute);
-  connect(act_collection, &QAction::triggered, this,
-          [this] { Run([this] { FLevelFlow->Collections().ShowWindow(); }); });
-  Bind(act_copy_level, &QAction::triggered, &T_frm_main::act_copy_levelExecute);
-  connect(dxStatusBar->dxUndo(), &QToolButton::clicked, act_undo, &QAction::trigger);
-  connect(dxStatusBar->dxRedo(), &QToolButton::clicked, act_redo, &QAction::trigger);
-  connect(dxStatusBar->dxHint(), &QToolButton::clicked, act_hint, &QAction::trigger);
   Bind(act_finish, &QAction::triggered, &T_frm_main::act_finishExecute);
   Bind(act_open, &QAction::triggered, &T_frm_main::act_openExecute);
   Bind(act_Save_File, &QAction::triggered, &T_frm_main::act_Save_FileExecute);
-  connect(act_minimize, &QAction::triggered, this, [this] {
-    Run([this] {
-      if (!CloseWhatIsOnTop()) act_minimizeExecute(act_minimize);
-    });
-  });
+  Bind(act_open_collection, &QAction::triggered, &T_frm_main::act_open_collectionExecute);
+  Bind(act_paste_collection, &QAction::triggered, &T_frm_main::act_paste_collectionExecute);
+  Bind(act_copy_level, &QAction::triggered, &T_frm_main::act_copy_levelExecute);
+  On(act_minimize, &QAction::triggered, [this] { FWindowFlow->Escape(); });
+  On(act_undo, &QAction::triggered, [this] { FLevelFlow->Undo(); });
+  On(act_redo, &QAction::triggered, [this] { FLevelFlow->Redo(); });
+  On(act_hint, &QAction::triggered, [this] { FLevelFlow->Hints().Request(); });
+  On(act_collection, &QAction::triggered, [this] { FLevelFlow->Collections().ShowWindow(); });
+  On(act_ribbon_fold, &QAction::triggered, [this] { Ribbon->ToggleFolded(); });
+  Bind(timer_form, &QTimer::timeout, &T_frm_main::timer_formTimer);
+  Bind(Timer_replay, &QTimer::timeout, &T_frm_main::Timer_replayTimer);
   FServices.Music.SetOnNotify(
       [this](TMusicNotify Result) { Run([this, Result] { act_loop_midiExecute(Result); }); });
-  for (TTrackBar* bar : {cxWavControl, cxSWSynth}) {
-    Bind(bar, &QSlider::sliderPressed, &T_frm_main::act_set_focus_formExecute);
-  }
-  for (QComboBox* combo : {cb_Sound, cb_music}) {
-    Bind(combo, &QComboBox::activated, &T_frm_main::act_set_focus_formExecute);
-  }
+}
+
+void T_frm_main::WireControls() {
+  // A control used gives the keyboard back to the board a moment later.
+  const auto focusBack = &T_frm_main::act_set_focus_formExecute;
+  for (TTrackBar* bar : {cxWavControl, cxSWSynth}) Bind(bar, &QSlider::sliderPressed, focusBack);
+  for (QComboBox* combo : {cb_Sound, cb_music}) Bind(combo, &QComboBox::activated, focusBack);
   Bind(cb_Sound, &QComboBox::currentTextChanged, &T_frm_main::act_sound_device_changeExecute);
   Bind(cb_music, &QComboBox::currentTextChanged, &T_frm_main::act_music_device_changeExecute);
   Bind(cxWavControl, &QSlider::valueChanged, &T_frm_main::act_sound_volume_changeExecute);
   Bind(cxSWSynth, &QSlider::valueChanged, &T_frm_main::act_music_volume_changeExecute);
-  Bind(timer_form, &QTimer::timeout, &T_frm_main::timer_formTimer);
-  Bind(Timer_replay, &QTimer::timeout, &T_frm_main::Timer_replayTimer);
-  Bind(dxStatusBar->dxLevels(), &QToolButton::clicked, &T_frm_main::act_set_focus_formExecute);
+  Bind(dxStatusBar->dxLevels(), &QToolButton::clicked, focusBack);
   for (std::size_t i = 0; i < FSkinButtons.size(); ++i) {
     const std::string scheme = SkinChoices()[i].Scheme.toStdString();
-    connect(FSkinButtons[i], &QToolButton::clicked, this,
-            [this, scheme] { Run([&] { ApplySkin(scheme); }); });
-    Bind(FSkinButtons[i], &QToolButton::clicked, &T_frm_main::act_set_focus_formExecute);
+    On(FSkinButtons[i], &QToolButton::clicked, [this, scheme] { ApplySkin(scheme); });
+    Bind(FSkinButtons[i], &QToolButton::clicked, focusBack);
   }
   const std::pair<QToolButton*, void (T_frm_main::*)()> clicks[] = {
       {dxRibon, &T_frm_main::dxRibonClick},
@@ -351,16 +308,26 @@ void T_frm_main::WireHandlers() {
       {dxQuentavox, &T_frm_main::dxQuentavoxClick}};
   for (const auto& [button, handler] : clicks) {
     Bind(button, &QToolButton::clicked, handler);
-    Bind(button, &QToolButton::clicked, &T_frm_main::act_set_focus_formExecute);
+    Bind(button, &QToolButton::clicked, focusBack);
   }
-  connect(Image, &PlayfieldWidget::CellClicked, this,
-          [this](int X, int Y) { Run([=, this] { FLevelFlow->ClickCell(X, Y); }); });
-  connect(Image, &PlayfieldWidget::BoxDropped, this, [this](int FX, int FY, int TX, int TY) {
-    Run([=, this] { FLevelFlow->DropBox({FX, FY}, {TX, TY}); });
+  // Only the player's edits are stored back: bytes read from app.ini that the user's encoding
+  // cannot show stay as they were unless the player changes the field.
+  for (const auto& [edit, key] : {std::pair{cxNick, "Nick"}, std::pair{cxEmail, "Email"}}) {
+    On(edit, &QLineEdit::textEdited,
+       [this, key](const QString& T) { FSettings.Set(key, T.toLocal8Bit().toStdString()); });
+  }
+}
+
+void T_frm_main::WireBoard() {
+  connect(dxStatusBar->dxUndo(), &QToolButton::clicked, act_undo, &QAction::trigger);
+  connect(dxStatusBar->dxRedo(), &QToolButton::clicked, act_redo, &QAction::trigger);
+  connect(dxStatusBar->dxHint(), &QToolButton::clicked, act_hint, &QAction::trigger);
+  On(Image, &PlayfieldWidget::CellClicked, [this](int X, int Y) { FLevelFlow->ClickCell(X, Y); });
+  On(Image, &PlayfieldWidget::BoxDropped, [this](int FX, int FY, int TX, int TY) {
+    FLevelFlow->DropBox({FX, FY}, {TX, TY});
   });
   Image->CanDrop = [this](TCellPos From, TCellPos To) { return FLevelFlow->CanDrop(From, To); };
   Image->ShownHint = [this] { return FLevelFlow ? FLevelFlow->Hints().Shown() : nullptr; };
-  connect(act_ribbon_fold, &QAction::triggered, this, [this] { Ribbon->ToggleFolded(); });
   // The window never grows past the screen's free area: on a low screen the groups unfold
   // over the board instead.
   Ribbon->RoomToUnfold = [this] {
@@ -368,12 +335,10 @@ void T_frm_main::WireHandlers() {
     return area.isEmpty() || area.height() >= kWindowHeight;
   };
   connect(Ribbon, &TRibbon::LayoutHeightChanged, this, [this] { LayoutWindow(); });
-  // Only the player's edits are stored back: bytes read from app.ini that the user's encoding
-  // cannot show stay as they were unless the player changes the field.
-  connect(cxNick, &QLineEdit::textEdited, this,
-          [this](const QString& t) { FSettings.Nick = t.toLocal8Bit().toStdString(); });
-  connect(cxEmail, &QLineEdit::textEdited, this,
-          [this](const QString& t) { FSettings.Email = t.toLocal8Bit().toStdString(); });
+}
+
+void T_frm_main::AfterFirstFrame(std::function<void()> Work) {
+  new TAfterFirstPaint(Image, std::move(Work), this);
 }
 
 void T_frm_main::Post(void (T_frm_main::*Handler)()) {
@@ -444,38 +409,15 @@ void T_frm_main::FormKeyDown(std::uint16_t Key) {
 }
 
 void T_frm_main::act_finishExecute() {
-  if (FServices.Dialogs.MessageDlg(kExitQuestion, TMsgDlgType::mtConfirmation, mbYes | mbCancel,
-                                   0) == TModalResult::mrYes) {
-    close();
-  }
-}
-
-bool T_frm_main::CloseWhatIsOnTop() {
-  // Esc closes a drop-down list or a menu first, then the groups shown over the board; only
-  // when nothing is open does it minimise. (A dialog takes its own Esc.)
-  if (QWidget* popup = QApplication::activePopupWidget()) {
-    popup->close();
-    return true;
-  }
-  if (Ribbon->GroupsFloating()) {
-    Ribbon->HideFloatingGroups();
-    return true;
-  }
-  return false;
+  if (FWindowFlow->ConfirmExit()) close();
 }
 
 void T_frm_main::act_minimizeExecute(QObject* Sender) {
-  FAudioFlow->Minimised();
-  if (Sender != act_minimize) return;  // the application's minimise event: only the pause
-  if (windowState() & Qt::WindowMinimized) {
-    showNormal();
-  } else if (!(windowState() & Qt::WindowMaximized)) {
-    showMinimized();
-  }
+  FWindowFlow->Minimised(Sender == act_minimize);
 }
 
 void T_frm_main::ApplicationEventsRestore() {
-  FAudioFlow->Restored();
+  FWindowFlow->Restored();
 }
 
 void T_frm_main::act_loop_midiExecute(TMusicNotify Result) {
@@ -504,24 +446,15 @@ void T_frm_main::act_music_volume_changeExecute() {
 
 void T_frm_main::changeEvent(QEvent* Event) {
   QWidget::changeEvent(Event);
-  if (Event->type() != QEvent::WindowStateChange) return;
-  const auto before = static_cast<QWindowStateChangeEvent*>(Event)->oldState();
-  if (windowState() & Qt::WindowMinimized) {
-    Run([this] { act_minimizeExecute(ApplicationEvents); });
-  } else if (before & Qt::WindowMinimized) {
-    Run([this] { ApplicationEventsRestore(); });
-  }
+  Run([this, Event] { FWindowFlow->StateChanged(*Event); });
 }
 
 void T_frm_main::act_set_focus_formExecute() {
-  timer_form->stop();
-  timer_form->start();
+  FWindowFlow->ReturnFocusSoon();
 }
 
 void T_frm_main::timer_formTimer() {
-  timer_form->stop();
-  QWidget* active = focusWidget();
-  if (active && active != this) setFocus(Qt::OtherFocusReason);
+  FWindowFlow->ReturnFocus();
 }
 
 void T_frm_main::act_Save_FileExecute() {
@@ -544,19 +477,15 @@ void T_frm_main::FormClose() {
 }
 
 void T_frm_main::act_open_collectionExecute() {
-  std::string file;
-  if (!FServices.Dialogs.OpenFileDialog({kCollectionFilter, "txt"}, file)) return;
-  OpenCollectionFile(file);
+  FLevelFlow->Collections().OpenFromDialog();
 }
 
 void T_frm_main::act_paste_collectionExecute() {
-  const QString text = QGuiApplication::clipboard()->text();
-  FLevelFlow->Collections().OpenText(text.toStdString(), "the clipboard");
+  FLevelFlow->Collections().PasteLevels();
 }
 
 void T_frm_main::act_copy_levelExecute() {
-  QGuiApplication::clipboard()->setText(
-      QString::fromStdString(FLevelFlow->Collections().LevelText()));
+  FLevelFlow->Collections().CopyLevel();
 }
 
 void T_frm_main::OpenCollectionFile(const std::string& Path) {
@@ -564,15 +493,12 @@ void T_frm_main::OpenCollectionFile(const std::string& Path) {
 }
 
 void T_frm_main::dragEnterEvent(QDragEnterEvent* Event) {
-  if (Event->mimeData()->hasUrls() && Event->mimeData()->urls().front().isLocalFile()) {
-    Event->acceptProposedAction();
-  }
+  if (!TWindowFlow::DroppedFile(Event->mimeData()).empty()) Event->acceptProposedAction();
 }
 
 void T_frm_main::dropEvent(QDropEvent* Event) {
-  const QList<QUrl> urls = Event->mimeData()->urls();
-  if (urls.isEmpty() || !urls.front().isLocalFile()) return;
-  const std::string file = urls.front().toLocalFile().toLocal8Bit().toStdString();
+  const std::string file = TWindowFlow::DroppedFile(Event->mimeData());
+  if (file.empty()) return;
   Event->acceptProposedAction();
   // After the drop: the collection's window must not open inside the drag.
   QTimer::singleShot(0, this, [this, file] { OpenCollectionFile(file); });
@@ -607,13 +533,7 @@ void T_frm_main::LayoutWindow() {
 
 void T_frm_main::showEvent(QShowEvent* Event) {
   QWidget::showEvent(Event);
-  if (FPlaced) return;
-  FPlaced = true;
-  const QRect area = FServices.Screen.Available(*this);
-  if (area.isEmpty()) return;
-  // On a small screen the ribbon starts folded, so that the board and the status bar fit.
-  if (area.height() < height()) Ribbon->SetMinimized(true);
-  move(WindowPlace(area, size()));
+  Run([this] { FWindowFlow->FirstShown(); });
 }
 
 void T_frm_main::ApplySkin(const std::string& Name) {

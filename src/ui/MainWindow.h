@@ -11,11 +11,13 @@
 #include <memory>
 #include <vector>
 
+#include "CollectionFlow.h"
 #include "IntroLabel.h"
 #include "PlayfieldWidget.h"
 #include "QtDialogs.h"
 #include "Ribbon.h"
 #include "StatusBar.h"
+#include "WindowFlow.h"
 #include "WindowServices.h"
 #include "game/Game.h"
 #include "services/MusicPlayer.h"
@@ -28,6 +30,7 @@ class TAppearance;
 class TAudioFlow;
 class TLevelFlow;
 class TRecordings;
+class TWindowFlow;
 class TTrackBar;
 class TGameViewAdapter;
 
@@ -36,8 +39,6 @@ class TGameViewAdapter;
 inline constexpr int kBorder = 1;
 inline constexpr int kWindowWidth = kFrameWidth + 2 * kBorder;
 inline constexpr int kWindowHeight = kRibbonHeight + kFrameHeight + kStatusBarHeight;
-inline constexpr const char* kCollectionFilter = "Level collections|*.txt;*.sok;*.xsb";
-inline constexpr const char* kExitQuestion = " Would you like to finish the game and exit?";
 
 class T_frm_main : public QWidget, public TComponent {
   Q_OBJECT
@@ -46,8 +47,9 @@ class T_frm_main : public QWidget, public TComponent {
              const TMainWindowServices& Services, QWidget* Parent = nullptr);
   ~T_frm_main() override;
 
-  // The board's widget: once it has painted, the player sees the game.
-  QWidget& Playfield() const { return *Image; }
+  // Work for after the board's first paint (then the player sees the game), from the event
+  // loop; dropped with the window.
+  void AfterFirstFrame(std::function<void()> Work);
   // Opens a level collection (named on the command line, dropped on the window).
   void OpenCollectionFile(const std::string& Path);
 
@@ -100,8 +102,6 @@ class T_frm_main : public QWidget, public TComponent {
   void act_load_backgroundExecute();
   void act_finishExecute();
   void act_minimizeExecute(QObject* Sender);
-  // What Esc closes before it minimises; says whether there was something.
-  bool CloseWhatIsOnTop();
   void ApplicationEventsRestore();
   void act_loop_midiExecute(TMusicNotify Result);
   void act_setSoundComboExecute();
@@ -140,11 +140,17 @@ class T_frm_main : public QWidget, public TComponent {
   void BuildBoard();
   // Places the playfield and the status bar under the ribbon and sizes the window to them.
   void LayoutWindow();
-  void WireHandlers();
+  // The signals of the actions, the controls and the board, each to the owner of its concern.
+  void WireActions();
+  void WireControls();
+  void WireBoard();
   QAction* NewAction(const char* Name, const QString& Caption, const QString& Icon);
-  // Connects a signal to a handler that runs under the exception guard.
+  // Connects a signal to a handler (or to work with the signal's arguments) that runs under the
+  // exception guard.
   template <class Source, class Signal>
   void Bind(Source* From, Signal Sig, void (T_frm_main::*Handler)());
+  template <class Source, class Signal, class TWork>
+  void On(Source* From, Signal Sig, TWork&& Work);
   // Runs a handler from the event loop, after the current event.
   void Post(void (T_frm_main::*Handler)());
   // Runs a handler; what it raises goes to the exception handler with this window as sender.
@@ -160,8 +166,8 @@ class T_frm_main : public QWidget, public TComponent {
   std::unique_ptr<TAudioFlow> FAudioFlow;
   std::unique_ptr<TLevelFlow> FLevelFlow;
   std::unique_ptr<TRecordings> FRecordings;
+  std::unique_ptr<TWindowFlow> FWindowFlow;
   QWidget* FFrame;  // the thin frame drawn with the ribbon's caption
-  bool FPlaced = false;
 };
 
 }  // namespace tw

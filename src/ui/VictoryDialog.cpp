@@ -278,7 +278,8 @@ void T_frmVictory::CopyLook(const TVictoryLook& Look) {
 void T_frmVictory::cxOKClick() {
   const int chosen = cxRGItems->checkedId();
   // A collection level's choice has no sharing in it: it is not the player's default.
-  if (!cxRGItems->button(waShare)->isHidden()) FServices.Settings.LastVictory = chosen;
+  if (!cxRGItems->button(waShare)->isHidden())
+    FServices.Settings.Set("last_victory", std::to_string(chosen));
   if (chosen == waShare) {
     ShareMyPath();
   } else if (chosen == waSave) {

@@ -237,6 +237,33 @@ TEST(Settings, ValuesSurviveRoundTripsAndAFileTooLargeToReadIsNeverWritten) {
   }
 }
 
+// The window reads and writes settings by their keys in the file's table.
+TEST(Settings, EachKeyIsReadAndWrittenByItsName) {
+  TempDir d;
+  {
+    auto g = Make(d);
+    const struct {
+      const char* Key;
+      std::string Value, Read;  // Read: what Get gives after Set (empty: Set refuses it)
+    } cases[] = {
+        {"Nick", "Ann Lee", "Ann Lee"}, {"Email", "a@b.cd", "a@b.cd"},
+        {"SkinName", "Black", "Black"}, {"MidiVolume", "-7", "-7"},
+        {"last_victory", "0x2", "2"},   {"WavVolume", "loud", ""},
+        {"nick", "lower case", ""},     {"NoSuchKey", "1", ""},
+    };
+    for (const auto& c : cases) {
+      const std::string before = g->Get(c.Key);
+      EXPECT_EQ(g->Set(c.Key, c.Value), !c.Read.empty()) << c.Key;
+      EXPECT_EQ(g->Get(c.Key), c.Read.empty() ? before : c.Read) << c.Key;
+    }
+    EXPECT_EQ(g->Nick, "Ann Lee");
+    EXPECT_EQ(g->MidiVolume, -7);
+  }
+  const std::string saved = test::ReadText(d.File("app.ini"));
+  EXPECT_NE(saved.find("\r\nNick=Ann Lee\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\r\nlast_victory=2\r\n"), std::string::npos) << saved;
+}
+
 TEST(Settings, DatedNamesUseDigitsOnly) {
   TempDir d;
   const TFixedClock clock({2026, 12, 1, 23, 59, 0, 2});

@@ -56,6 +56,28 @@ const TSettingKey kSettingKeys[] = {
 
 }  // namespace
 
+std::string TGlobals::Get(std::string_view Key) const {
+  for (const TSettingKey& k : kSettingKeys) {
+    if (Key != k.Key) continue;
+    return k.Text ? this->*k.Text : std::to_string(this->*k.Number);
+  }
+  return {};
+}
+
+bool TGlobals::Set(std::string_view Key, const std::string& Value) {
+  for (const TSettingKey& k : kSettingKeys) {
+    if (Key != k.Key) continue;
+    if (k.Text) {
+      this->*k.Text = Value;
+      return true;
+    }
+    const std::optional<std::int32_t> number = ParseInt32(Value);
+    if (number) this->*k.Number = *number;
+    return number.has_value();
+  }
+  return false;
+}
+
 void TStderrExceptionHandler::HandleException(const TObject*, const std::exception& E) {
   std::fprintf(stderr, "tollywinder: %s\n", E.what());
 }

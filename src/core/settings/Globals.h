@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "services/Clock.h"
@@ -66,6 +67,13 @@ class TGlobals final : public IExceptionHandler {
 
   // Writes the eight keys into app.ini, replacing it whole. Throws EProjectError.
   void SaveSettings();
+
+  // A setting by its key in app.ini ("Nick", "MidiVolume", ...), as text: the window reads and
+  // writes settings through these, the file's own table. Set reads a number as the file would
+  // (a text that is no number leaves the setting as it was); false for an unknown key or such
+  // a text, and nothing changes.
+  std::string Get(std::string_view Key) const;
+  bool Set(std::string_view Key, const std::string& Value);
 
   void AppException(const TObject* Sender, const std::exception& E);
   void LogException(const TObject* Sender, const std::exception& E);
