@@ -24,26 +24,20 @@ TRegistry& Registry() {
 
 }  // namespace
 
-TSendPath::TSendPath(TSendPathJob Job, IHttpClient& Http) : F(std::move(Job)), FHttp(Http) {}
+TSendPath::TSendPath(TSendPathJob Job, IHttpClient& Http, TOwnerLink::TPost Post)
+    : F(std::move(Job)), FHttp(Http), FLink(std::move(Post)) {}
 
 std::shared_ptr<TSendPath> TSendPath::Create(TSendPathJob Job, IHttpClient& Http,
                                              std::function<void(std::function<void()>)> Post,
                                              std::function<void()> OnEnd) {
-  std::shared_ptr<TSendPath> worker(new TSendPath(std::move(Job), Http));
-  worker->FPost = std::move(Post);
-  worker->FOnEnd = std::move(OnEnd);
+  std::shared_ptr<TSendPath> worker(new TSendPath(std::move(Job), Http, std::move(Post)));
   {
     std::lock_guard lock(Registry().Mutex);
     ++Registry().Running;
   }
-  std::thread([self = worker] {
+  std::thread([self = worker, onEnd = std::move(OnEnd)] {
     self->Execute();
-    std::function<void()> onEnd;
-    {
-      std::lock_guard lock(self->FMutex);
-      onEnd = std::move(self->FOnEnd);
-    }
-    if (onEnd) self->FPost(std::move(onEnd));
+    if (onEnd) self->FLink.Report(onEnd);
     std::lock_guard lock(Registry().Mutex);
     --Registry().Running;
     Registry().Changed.notify_all();
@@ -57,8 +51,7 @@ std::string TSendPath::StatusMessage() const {
 }
 
 void TSendPath::Disconnect() {
-  std::lock_guard lock(FMutex);
-  FOnEnd = nullptr;
+  FLink.LetGo();
 }
 
 void TSendPath::SetStatus(std::string Text) {

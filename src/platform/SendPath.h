@@ -14,6 +14,7 @@
 
 #include "services/HttpClient.h"
 #include "sharing/SharedPath.h"
+#include "support/OwnerLink.h"
 
 namespace tw {
 
@@ -37,7 +38,7 @@ class TSendPath : public std::enable_shared_from_this<TSendPath> {
   std::string StatusMessage() const;
   // Accepted and ignored: a started worker runs both steps to their end.
   void Terminate() {}
-  // The end is no longer reported (the dialog has stopped following).
+  // On the owner's thread: the end is no longer reported (the dialog has stopped following).
   void Disconnect();
 
   // At program exit: asks every running worker to stop its transfers and waits for them, at
@@ -46,7 +47,7 @@ class TSendPath : public std::enable_shared_from_this<TSendPath> {
   static int Running();
 
  private:
-  TSendPath(TSendPathJob Job, IHttpClient& Http);
+  TSendPath(TSendPathJob Job, IHttpClient& Http, TOwnerLink::TPost Post);
   void Execute();
   void SendFile(const std::string& UploadUrl);
   void SetStatus(std::string Text);
@@ -54,10 +55,9 @@ class TSendPath : public std::enable_shared_from_this<TSendPath> {
 
   TSendPathJob F;
   IHttpClient& FHttp;
-  std::function<void(std::function<void()>)> FPost;
+  TOwnerLink FLink;  // how the end reaches the dialog
   mutable std::mutex FMutex;
   std::string FStatusMessage;
-  std::function<void()> FOnEnd;
 };
 
 }  // namespace tw

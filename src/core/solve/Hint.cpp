@@ -122,33 +122,26 @@ std::string HintText(const THint& Hint) {
 
 THintSearch::THintSearch(THintRequest Request, TPost Post, std::function<void(THint)> OnDone,
                          std::function<void(double)> OnProgress)
-    : FShared(std::make_shared<TShared>()) {
-  FThread = std::thread([shared = FShared, request = std::move(Request), post = std::move(Post),
-                         done = std::move(OnDone), progress = std::move(OnProgress)] {
+    : FLink(std::move(Post)) {
+  FThread = std::thread([link = FLink, request = std::move(Request), done = std::move(OnDone),
+                         progress = std::move(OnProgress)] {
     std::function<void(double)> report;
     if (progress) {
-      report = [&](double Share) {
-        post([shared, progress, Share] {
-          if (!shared->Cancelled) progress(Share);
-        });
-      };
+      report = [&](double Share) { link.Report([progress, Share] { progress(Share); }); };
     }
     THint hint;
     try {
-      hint = FindHint(request, &shared->Stop, report);
+      hint = FindHint(request, link.Stop(), report);
     } catch (const std::exception& e) {
       hint.Kind = THintKind::Failed;
       hint.Error = e.what();
     }
-    post([shared, done, hint = std::move(hint)]() mutable {
-      if (!shared->Cancelled) done(std::move(hint));
-    });
+    link.Report([done, hint = std::move(hint)]() mutable { done(std::move(hint)); });
   });
 }
 
 void THintSearch::Cancel() {
-  FShared->Cancelled = true;
-  FShared->Stop = true;
+  FLink.LetGo();
 }
 
 THintSearch::~THintSearch() {

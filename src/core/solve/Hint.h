@@ -12,6 +12,7 @@
 
 #include "play/Play.h"
 #include "solve/Solver.h"
+#include "support/OwnerLink.h"
 
 namespace tw {
 
@@ -71,11 +72,7 @@ class THintSearch {
   void Cancel();
 
  private:
-  struct TShared {
-    std::atomic<bool> Stop{false};
-    bool Cancelled = false;  // read and written on the owner's thread only
-  };
-  std::shared_ptr<TShared> FShared;
+  TOwnerLink FLink;
   std::thread FThread;
 };
 
