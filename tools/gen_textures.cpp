@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "board/Types.h"
 #include "game/Bitmap.h"
 
 using namespace tw;
@@ -40,8 +41,9 @@ void Write(const std::string& path, const std::function<Rgb(int, int)>& pixel) {
   std::printf("wrote %s\n", path.c_str());
 }
 
-const Rgb kFloor{254, 239, 182};
-const Rgb kMagenta{255, 0, 255};
+// The colours the game draws as transparent: the floor's and the mask's.
+const Rgb kFloor{RedOf(FloorColor), GreenOf(FloorColor), BlueOf(FloorColor)};
+const Rgb kMagenta{RedOf(MaskMagenta), GreenOf(MaskMagenta), BlueOf(MaskMagenta)};
 
 // Small deterministic noise so surfaces are not flat.
 int Noise(int x, int y, int seed) {
