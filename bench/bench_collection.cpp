@@ -72,12 +72,14 @@ int main(int argc, char** argv) {
   const double before = ResidentMiB();
   double best = 1e9, worst = 0;
   std::size_t levels = 0;
+  // The game's own tiles, as the window draws the pictures with them.
+  const TLevelTiles tiles = TLevelTiles::Load(std::string(TW_SOURCE_DIR) + "/data/");
   for (int run = 0; run < runs; ++run) {
     QElapsedTimer t;
     t.start();
     const TCollection c = ParseCollection(text);
     const TCollectionProgress progress;
-    TCollectionWindow window(nullptr, "bench.txt", c, progress, 0);
+    TCollectionWindow window(nullptr, "bench.txt", c, progress, 0, tiles);
     window.show();
     // The first screen: laid out and painted.
     QApplication::processEvents();

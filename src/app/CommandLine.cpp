@@ -1,5 +1,10 @@
 #include "CommandLine.h"
 
+#include <cstdio>
+
+#include "collection/Collection.h"
+#include "support/FileUtil.h"
+
 namespace tw {
 namespace {
 
@@ -39,6 +44,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
       c.Help = true;
     } else if (a == "--version") {
       c.Version = true;
+    } else if (a == "--list" && i + 1 < Args.size() && c.List.empty()) {
+      c.List = Args[++i];
     } else if (a.rfind("--", 0) == 0 && c.Unknown.empty()) {
       c.Unknown = a;
     }
@@ -50,6 +57,9 @@ std::string GameUsage() {
   return "Usage: tollywinder [options] [COLLECTION]\n"
          "Tollywinder, a box-pushing puzzle game: push every box onto a target.\n"
          "COLLECTION: a file of levels in the common notation (# $ . * @ +) to open.\n\n"
+         "  --list FILE  list the levels of FILE, one a line (number, title, size and boxes,\n"
+         "               or the reason it is refused), and exit: 0 when the file could be\n"
+         "               read, 1 when not; no display is needed\n"
          "  --help     this text\n"
          "  --version  the version\n\n"
          "The toolkit's own options (-platform NAME, -style NAME, ...) are passed on to it.\n";
@@ -67,6 +77,20 @@ std::optional<std::string> MissingDisplay(const char* QtPlatform, const char* X1
   if (platform.rfind("wayland", 0) == 0 && !wayland) return "WAYLAND_DISPLAY is not set";
   if (!x11 && !wayland) return "neither DISPLAY nor WAYLAND_DISPLAY is set";
   return std::nullopt;
+}
+
+int ListLevels(const std::string& File) {
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes = ReadFileBytes(File, kMaxCollectionBytes);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tollywinder: %s cannot be read: %s\n", File.c_str(), e.what());
+    return 1;
+  }
+  const std::string text = ListCollection(
+      ParseCollection(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 }  // namespace tw

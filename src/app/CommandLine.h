@@ -11,12 +11,17 @@ namespace tw {
 struct TCommandLine {
   bool Help = false;
   bool Version = false;
-  std::string Unknown;  // the first option of ours that is none; empty when all are known
+  std::string Unknown;     // the first option of ours that is none; empty when all are known
   std::string Collection;  // a level collection to open: the first argument that is no option
+  std::string List;        // --list FILE: the file's levels are listed, and no window shown
 };
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& Args);
 std::string GameUsage();
+
+// --list FILE: the file's levels on standard output; 0 when it could be read, else 1 with the
+// reason on standard error.
+int ListLevels(const std::string& File);
 
 // Why no window can be shown (no display to show it on), or nothing when one can. Read from the
 // environment's values, so that it can be asked before anything is written.

@@ -22,6 +22,7 @@ int main(int argc, char* argv[]) {
     std::printf("tollywinder %s\n", TW_VERSION);
     return 0;
   }
+  if (!options.List.empty()) return tw::ListLevels(options.List);
   // Said before anything is written: without a display the toolkit would abort after the
   // settings file was made.
   if (const auto why = tw::MissingDisplay(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),

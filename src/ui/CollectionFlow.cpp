@@ -1,6 +1,7 @@
 #include "CollectionFlow.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 
 #include <QFileInfo>
@@ -37,9 +38,14 @@ void TCollectionFlow::OpenText(std::string_view Text, const QString& Source) {
       why += ": it holds no level in the notation.";
     } else {
       why += ":";
-      for (std::size_t i = 0; i < read.Refused.size() && i < 5; ++i) {
+      constexpr std::size_t kShown = 20;
+      for (std::size_t i = 0; i < read.Refused.size() && i < kShown; ++i) {
         why += "\r\nlevel " + std::to_string(read.Refused[i].Number) + " \"" +
                read.Refused[i].Title + "\": " + read.Refused[i].Reason;
+      }
+      if (read.Refused.size() > kShown) {
+        why += "\r\nand " + std::to_string(read.Refused.size() - kShown) +
+               " more (tollywinder --list FILE lists them all).";
       }
     }
     F.Services.Dialogs.ShowMessage(why);
@@ -55,7 +61,15 @@ void TCollectionFlow::OpenText(std::string_view Text, const QString& Source) {
 
 void TCollectionFlow::ShowWindow() {
   if (FCollection.Levels.empty()) return;
-  TCollectionWindow window(&F.Window, FSource, FCollection, FProgress, std::max(FIndex, 0));
+  // Where the player was: the level in play, else the one of this collection played last.
+  int current = FIndex;
+  if (current < 0) {
+    std::vector<std::string> keys;
+    for (const TCollectionLevel& level : FCollection.Levels) keys.push_back(LevelKey(level));
+    current = int(LatestPlayed(FProgress, keys).value_or(0));
+  }
+  if (FTiles.Floor == QColor()) FTiles = TLevelTiles::Load(F.AppDir);
+  TCollectionWindow window(&F.Window, FSource, FCollection, FProgress, current, FTiles);
   if (F.Services.Modal.ShowModal(window) == QDialog::Accepted && window.Chosen() >= 0) {
     Play(window.Chosen());
   }
@@ -66,6 +80,7 @@ void TCollectionFlow::Play(int Index) {
   if (Active()) KeepPosition();
   FIndex = Index;
   FResume = true;
+  RecordPlayed(FProgress, LevelKey(FCollection.Levels[std::size_t(Index)]));
   F.Start();
 }
 
@@ -111,6 +126,7 @@ void TCollectionFlow::Won(bool Real) {
   if (std::size_t(FIndex) + 1 < FCollection.Levels.size()) {
     ++FIndex;
     FResume = true;
+    RecordPlayed(FProgress, LevelKey(FCollection.Levels[std::size_t(FIndex)]));
     F.Start();
   } else {
     ShowWindow();
@@ -125,7 +141,7 @@ void TCollectionFlow::ShowVictory(bool NewBest) {
                        F.Services.ExceptionHandler, F.Services.Http});
   dialog.ShowPushes(F.Game.PushCount());
   dialog.ShowHints(F.Hints.Used());
-  dialog.ShowCollectionLevel(level.Title);
+  dialog.ShowCollectionLevel(FIndex + 1, level.Title);
   const auto it = FProgress.find(LevelKey(level));
   if (NewBest) {
     dialog.ShowNewBest();
@@ -190,8 +206,13 @@ void TCollectionFlow::WriteProgress() {
 }
 
 void TCollectionFlow::OpenFromDialog() {
+  // Where the player's collections are, not the program's folder with its own text files.
+  const std::string folder =
+      FLastFolder.empty() ? QDir::homePath().toLocal8Bit().toStdString() : FLastFolder;
   std::string file;
-  if (F.Services.Dialogs.OpenFileDialog({kCollectionFilter, "txt"}, file)) OpenFile(file);
+  if (!F.Services.Dialogs.OpenFileDialog({kCollectionFilter, "txt", folder}, file)) return;
+  FLastFolder = QFileInfo(QString::fromLocal8Bit(file)).absolutePath().toLocal8Bit().toStdString();
+  OpenFile(file);
 }
 
 void TCollectionFlow::PasteLevels() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "AudioFlow.h"
+#include "CollectionWindow.h"
 #include "HintFlow.h"
 #include "StatusBar.h"
 #include "VictoryDialog.h"
@@ -20,7 +21,7 @@
 
 namespace tw {
 
-inline constexpr const char* kCollectionFilter = "Level collections|*.txt;*.sok;*.xsb";
+inline constexpr const char* kCollectionFilter = "Level collections|*.txt;*.sok;*.xsb|All files|*";
 
 class TCollectionFlow {
  public:
@@ -83,6 +84,8 @@ class TCollectionFlow {
   bool FResume = false;  // the next start of the level goes back to where play stood (not F5)
   TCollectionProgress FProgress;
   bool FProgressRead = false;
+  std::string FLastFolder;  // where the file dialog chose a collection last
+  TLevelTiles FTiles;       // the levels' pictures' tiles, read when first needed
 };
 
 }  // namespace tw

@@ -1,21 +1,26 @@
 #include "CollectionWindow.h"
 
 #include <QHBoxLayout>
+#include <QListWidget>
 #include <QPainter>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <map>
+
+#include "game/DataFiles.h"
 
 namespace tw {
 namespace {
 
-constexpr int kRowHeight = kCollectionMaxHeight * kThumbCell + 8;
-constexpr int kThumbWidth = kCollectionMaxWidth * kThumbCell;
+constexpr int kRowHeight = kThumbHeight + 8;
 
 // A level's picture and its two lines, drawn when its row comes into view.
 class TLevelDelegate : public QStyledItemDelegate {
  public:
-  explicit TLevelDelegate(TCollectionModel& Model, QObject* Parent)
-      : QStyledItemDelegate(Parent), FModel(Model) {}
+  TLevelDelegate(TCollectionModel& Model, const TLevelTiles& Tiles, QObject* Parent)
+      : QStyledItemDelegate(Parent), FModel(Model), FTiles(Tiles) {}
 
   // No width of its own: a row spans the list however wide it is (asking for the list's width
   // made the rows wider than the list once its scroll bar came, and a sideways bar with them).
@@ -30,35 +35,26 @@ class TLevelDelegate : public QStyledItemDelegate {
     P->save();
     P->fillRect(Option.rect, selected ? pal.highlight() : pal.base());
     const TCollectionLevel& level = FModel.Level(Index.row());
-    const QPoint origin(Option.rect.left() + 4 + (kThumbWidth - level.Width() * kThumbCell) / 2,
-                        Option.rect.top() + 4 + (kRowHeight - 8 - level.Height() * kThumbCell) / 2);
+    // The game's look, as large as the row lets the level be; what lies outside the walls is
+    // not drawn.
+    const int cell = std::clamp(std::min(kThumbWidth / std::max(1, level.Width()),
+                                         kThumbHeight / std::max(1, level.Height())),
+                                2, kCellSize);
+    const QPoint origin(Option.rect.left() + 4 + (kThumbWidth - level.Width() * cell) / 2,
+                        Option.rect.top() + 4 + (kThumbHeight - level.Height() * cell) / 2);
+    const auto outside = OutsideCells(level);
+    const TScaled& t = Scaled(cell);
     for (int y = 0; y < level.Height(); ++y) {
       const std::string& row = level.Rows[std::size_t(y)];
-      for (int x = 0; x < int(row.size()); ++x) {
-        QColor c;
-        switch (row[std::size_t(x)]) {
-          case '#':
-            c = pal.color(QPalette::WindowText);
-            break;
-          case '$':
-            c = pal.color(QPalette::Link);
-            break;
-          case '*':
-            c = pal.color(QPalette::LinkVisited);
-            break;
-          case '.':
-          case '+':
-            c = pal.color(QPalette::Highlight).lighter(130);
-            break;
-          default:
-            c = pal.color(QPalette::AlternateBase);
-            break;
-        }
-        if (row[std::size_t(x)] == '@' || row[std::size_t(x)] == '+') {
-          c = pal.color(QPalette::BrightText);
-        }
-        P->fillRect(origin.x() + x * kThumbCell, origin.y() + y * kThumbCell, kThumbCell,
-                    kThumbCell, c);
+      for (int x = 0; x < level.Width(); ++x) {
+        if (outside[std::size_t(y)][std::size_t(x)]) continue;
+        const char c = x < int(row.size()) ? row[std::size_t(x)] : ' ';
+        const QPoint at = origin + QPoint(x * cell, y * cell);
+        P->fillRect(QRect(at, QSize(cell, cell)), FTiles.Floor);
+        if (c == '#') P->drawPixmap(at, t.Wall);
+        if (c == '.' || c == '*' || c == '+') P->drawPixmap(at, t.Target);
+        if (c == '$' || c == '*') P->drawPixmap(at, t.Box);
+        if (c == '@' || c == '+') P->drawPixmap(at, t.Player);
       }
     }
     const QRect text = Option.rect.adjusted(kThumbWidth + 16, 6, -8, -6);
@@ -78,10 +74,63 @@ class TLevelDelegate : public QStyledItemDelegate {
   }
 
  private:
+  // The tiles at one cell size, made once.
+  struct TScaled {
+    QPixmap Wall, Target, Box, Player;
+  };
+  const TScaled& Scaled(int Cell) const {
+    auto it = FScaled.find(Cell);
+    if (it == FScaled.end()) {
+      auto scale = [Cell](const QImage& I) {
+        return QPixmap::fromImage(
+            I.isNull() ? I : I.scaled(Cell, Cell, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+      };
+      it = FScaled
+               .emplace(Cell, TScaled{scale(FTiles.Wall), scale(FTiles.Target), scale(FTiles.Box),
+                                      scale(FTiles.Player)})
+               .first;
+    }
+    return it->second;
+  }
+
   TCollectionModel& FModel;
+  const TLevelTiles& FTiles;
+  mutable std::map<int, TScaled> FScaled;
 };
 
+// A picture of the game with its floor and mask colours transparent; a plain square of
+// Fallback when it cannot be read.
+QImage Keyed(const std::string& File, const QColor& Fallback) {
+  QImage image(QString::fromLocal8Bit(File));
+  if (image.isNull()) {
+    image = QImage(kCellSize, kCellSize, QImage::Format_ARGB32);
+    image.fill(Fallback);
+    return image;
+  }
+  image = image.convertToFormat(QImage::Format_ARGB32);
+  const QRgb floor = qRgb(RedOf(FloorColor), GreenOf(FloorColor), BlueOf(FloorColor));
+  const QRgb mask = qRgb(RedOf(MaskMagenta), GreenOf(MaskMagenta), BlueOf(MaskMagenta));
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb c = line[x] | 0xff000000u;
+      if (c == floor || c == mask) line[x] = 0;
+    }
+  }
+  return image;
+}
+
 }  // namespace
+
+TLevelTiles TLevelTiles::Load(const std::string& AppDir) {
+  TLevelTiles t;
+  t.Floor = QColor(RedOf(FloorColor), GreenOf(FloorColor), BlueOf(FloorColor));
+  t.Wall = Keyed(AppDir + data::kWallTile, Qt::darkGray);
+  t.Target = Keyed(AppDir + data::kTargetTile, Qt::red);
+  t.Box = Keyed(AppDir + data::kBoxImage, QColor(150, 90, 30));
+  t.Player = Keyed(AppDir + data::kKeeperImages[3], Qt::blue);  // facing the player
+  return t;
+}
 
 TCollectionModel::TCollectionModel(const TCollection& Collection,
                                    const TCollectionProgress& Progress, QObject* Parent)
@@ -131,8 +180,9 @@ QVariant TCollectionModel::data(const QModelIndex& Index, int Role) const {
 
 TCollectionWindow::TCollectionWindow(QWidget* Owner, const QString& Source,
                                      const TCollection& Collection,
-                                     const TCollectionProgress& Progress, int Current)
-    : QDialog(Owner) {
+                                     const TCollectionProgress& Progress, int Current,
+                                     const TLevelTiles& Tiles)
+    : QDialog(Owner), FTiles(Tiles) {
   setObjectName("frmCollection");
   setWindowTitle("Level Collection - " + Source);
   resize(620, 560);
@@ -146,23 +196,27 @@ TCollectionWindow::TCollectionWindow(QWidget* Owner, const QString& Source,
                         .arg(Collection.Levels.size() == 1 ? "level" : "levels");
   if (!Collection.Refused.empty()) {
     summary += QString(" %1 could not be played:").arg(Collection.Refused.size());
-    for (std::size_t i = 0; i < Collection.Refused.size() && i < 5; ++i) {
-      const TRefusedLevel& r = Collection.Refused[i];
-      summary += QString(" level %1 \"%2\": %3;")
-                     .arg(r.Number)
-                     .arg(QString::fromStdString(r.Title))
-                     .arg(QString::fromStdString(r.Reason));
-    }
-    if (Collection.Refused.size() > 5) summary += " ...";
   }
   FSummary->setText(summary);
   column->addWidget(FSummary);
+  // Every refused level with its title and reason, as many as there are.
+  FRefused = new QListWidget(this);
+  FRefused->setObjectName("lstRefused");
+  for (const TRefusedLevel& r : Collection.Refused) {
+    FRefused->addItem(QString("level %1 \"%2\": %3")
+                          .arg(r.Number)
+                          .arg(QString::fromStdString(r.Title))
+                          .arg(QString::fromStdString(r.Reason)));
+  }
+  FRefused->setMaximumHeight(FRefused->sizeHintForRow(0) * 5 + 2 * FRefused->frameWidth() + 4);
+  FRefused->setVisible(!Collection.Refused.empty());
+  column->addWidget(FRefused);
 
   FModel = new TCollectionModel(Collection, Progress, this);
   FList = new QListView(this);
   FList->setObjectName("lstLevels");
   FList->setModel(FModel);
-  FList->setItemDelegate(new TLevelDelegate(*FModel, FList));
+  FList->setItemDelegate(new TLevelDelegate(*FModel, FTiles, FList));
   FList->setUniformItemSizes(true);
   FList->setSelectionMode(QAbstractItemView::SingleSelection);
   FList->setCurrentIndex(FModel->index(std::max(0, Current), 0));

@@ -6,8 +6,10 @@
 
 #include <QAbstractListModel>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
+#include <QListWidget>
 #include <QPushButton>
 #include <string>
 
@@ -16,7 +18,18 @@
 
 namespace tw {
 
-inline constexpr int kThumbCell = 4;  // pixels per cell of a level's picture
+// A level's picture: at most this size, each cell as large as the level lets it be there.
+inline constexpr int kThumbWidth = 192;
+inline constexpr int kThumbHeight = 120;
+
+// The game's own pictures the levels are drawn with.
+struct TLevelTiles {
+  QImage Wall, Target, Box, Player;  // transparent where the game's pictures are
+  QColor Floor;
+  // From the game's folder (the floor and the mask colour made transparent); a picture that
+  // cannot be read is drawn as a plain square.
+  static TLevelTiles Load(const std::string& AppDir);
+};
 
 class TCollectionModel : public QAbstractListModel {
   Q_OBJECT
@@ -39,17 +52,21 @@ class TCollectionWindow : public QDialog {
   Q_OBJECT
  public:
   TCollectionWindow(QWidget* Owner, const QString& Source, const TCollection& Collection,
-                    const TCollectionProgress& Progress, int Current);
+                    const TCollectionProgress& Progress, int Current, const TLevelTiles& Tiles);
   // The level chosen when the window was accepted.
   int Chosen() const { return FChosen; }
   QListView* List() const { return FList; }
   QLabel* Summary() const { return FSummary; }
+  // The levels that cannot be played, one line each: number, title and reason.
+  QListWidget* Refused() const { return FRefused; }
   void Choose(int Row);
 
  private:
   TCollectionModel* FModel;
   QListView* FList;
   QLabel* FSummary;
+  QListWidget* FRefused;
+  TLevelTiles FTiles;
   int FChosen = -1;
 };
 

@@ -1,6 +1,7 @@
 #include "HintFlow.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QWidget>
 
 namespace tw {
@@ -26,6 +27,7 @@ void THintFlow::Request() {
   if (!F.MayPlay()) return;
   if (const THint* shown = Shown()) {
     std::vector<std::uint8_t> keys = shown->Keys;
+    ++FUsed;  // a hint counts once, when it is played
     FHint.reset();
     F.Board.update();
     Say({});
@@ -52,9 +54,15 @@ void THintFlow::Request() {
 void THintFlow::Found(THint Hint) {
   StopSearch();
   if (!(F.Game.Play().Position() == FFor)) return;  // play moved meanwhile
-  if (Hint.Kind == THintKind::Push) ++FUsed;
-  Say(QString::fromStdString(HintText(Hint)));
+  const QString text = QString::fromStdString(HintText(Hint));
+  Say(text);
   const bool offerTakeBack = Hint.Kind == THintKind::Lost && Hint.TakeBack > 0;
+  // Said in full: what the status bar cannot show whole comes as a message (the take-back's
+  // question says it itself).
+  QLabel* status = F.StatusBar.dxHintStatus();
+  if (!offerTakeBack && status->fontMetrics().horizontalAdvance(text) > status->width()) {
+    F.Dialogs.ShowMessage(text.toStdString());
+  }
   const int back = Hint.TakeBack;
   FHint = std::move(Hint);
   F.Board.update();

@@ -446,7 +446,8 @@ void T_frm_main::act_music_volume_changeExecute() {
 
 void T_frm_main::changeEvent(QEvent* Event) {
   QWidget::changeEvent(Event);
-  Run([this, Event] { FWindowFlow->StateChanged(*Event); });
+  // Changes come while the window is being built (its title), before its flow exists.
+  if (FWindowFlow) Run([this, Event] { FWindowFlow->StateChanged(*Event); });
 }
 
 void T_frm_main::act_set_focus_formExecute() {

@@ -163,19 +163,22 @@ std::string QtDialogs::InputBox(const std::string& Caption, const std::string& P
   return dialog.textValue().toLocal8Bit().toStdString();
 }
 
-QString QtNameFilter(const std::string& Filter) {
-  const QString f = QString::fromLocal8Bit(Filter);
-  const int bar = f.indexOf('|');
-  QString description = bar < 0 ? f : f.left(bar);
-  const QString patterns = bar < 0 ? QString("*") : f.mid(bar + 1);
-  description.remove(QRegularExpression("\\s*\\([^)]*\\)\\s*$"));
-  QStringList both;
-  for (const QString& p : patterns.split(';', Qt::SkipEmptyParts)) {
-    for (const QString& v : {p.toLower(), p.toUpper()}) {
-      if (!both.contains(v)) both << v;
+QStringList QtNameFilters(const std::string& Filter) {
+  const QStringList parts = QString::fromLocal8Bit(Filter).split('|');
+  QStringList filters;
+  for (qsizetype i = 0; i < parts.size(); i += 2) {
+    QString description = parts[i];
+    const QString patterns = i + 1 < parts.size() ? parts[i + 1] : QString("*");
+    description.remove(QRegularExpression("\\s*\\([^)]*\\)\\s*$"));
+    QStringList both;
+    for (const QString& p : patterns.split(';', Qt::SkipEmptyParts)) {
+      for (const QString& v : {p.toLower(), p.toUpper()}) {
+        if (!both.contains(v)) both << v;
+      }
     }
+    filters << description + " (" + both.join(' ') + ")";
   }
-  return description + " (" + both.join(' ') + ")";
+  return filters;
 }
 
 bool QtDialogs::FileDialog(bool Save, const TFileDialogOptions& Options, std::string& FileName) {
@@ -185,7 +188,8 @@ bool QtDialogs::FileDialog(bool Save, const TFileDialogOptions& Options, std::st
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  dialog.setNameFilter(QtNameFilter(Options.Filter));
+  dialog.setNameFilters(QtNameFilters(Options.Filter));
+  if (!Options.Folder.empty()) dialog.setDirectory(QString::fromLocal8Bit(Options.Folder));
   dialog.setDefaultSuffix(QString::fromLocal8Bit(Options.DefaultExt));
   if (ExecModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   FileName = dialog.selectedFiles().first().toLocal8Bit().toStdString();

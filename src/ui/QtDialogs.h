@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -36,7 +37,7 @@ class QtDialogs final : public IDialogs {
 };
 
 // "Description (*.ext)|*.EXT" as a Qt name filter matching either case: "Description (*.ext
-// *.EXT)".
-QString QtNameFilter(const std::string& Filter);
+// *.EXT)"; several pairs, one filter each.
+QStringList QtNameFilters(const std::string& Filter);
 
 }  // namespace tw

@@ -241,7 +241,12 @@ void T_frmVictory::ShowLastLevel() {
   lblLast->show();
 }
 
-void T_frmVictory::ShowCollectionLevel(const std::string& Title) {
+void T_frmVictory::ShowCollectionLevel(int Number, const std::string& Title) {
+  // The level as the player knows it: its number in the collection, and its title below.
+  QString result = lblResult->text();
+  const QString game = "level " + QString::fromLocal8Bit(FPath.LevelText());
+  if (result.startsWith(game)) result.replace(0, game.size(), "level " + QString::number(Number));
+  lblResult->setText(result);
   lblpassword->hide();
   lblpass->hide();
   lblLast->setText(Label1->fontMetrics().elidedText(QString::fromStdString(Title), Qt::ElideRight,

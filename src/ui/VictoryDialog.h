@@ -84,9 +84,9 @@ class T_frmVictory : public QDialog, public TComponent {
   // The next level's code; after the last level there is none and the dialog says so.
   void ShowCode(const std::string& Code);
   void ShowLastLevel();
-  // A collection level: its title, no code, and no sharing (the service knows only the game's
-  // own levels).
-  void ShowCollectionLevel(const std::string& Title);
+  // A collection level: its number in the collection and its title, no code, and no sharing
+  // (the service knows only the game's own levels).
+  void ShowCollectionLevel(int Number, const std::string& Title);
   void ShowBest(const std::string& MovesText);
   void CopyLook(const TVictoryLook& Look);
 

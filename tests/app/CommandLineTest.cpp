@@ -30,6 +30,7 @@ TEST(CommandLine, OursHaveTwoDashesTheToolkitsPassThrough) {
       // A level collection: the first argument that is neither an option nor an option's value.
       {{"-platform", "offscreen", "levels.txt", "more.txt"}, false, false, "", "levels.txt"},
       {{"--", "--levels.txt"}, false, false, "", "--levels.txt"},
+      {{"--list"}, false, false, "--list"},  // no file named
   };
   for (const auto& c : cases) {
     const TCommandLine l = ParseCommandLine(c.Args);
@@ -90,6 +91,27 @@ TEST(CommandLine, TheProgramsAnswerTheirOptionsAndTheGameWritesNothingWithoutADi
     left.push_back(e.path().filename().string());
   }
   EXPECT_EQ(left, std::vector<std::string>{"tollywinder"}) << "nothing written";
+}
+
+// --list: a file checked from the command line, with no display and nothing written.
+TEST(CommandLine, ListingAFileGivesEveryLevelOrWhyItIsRefused) {
+  const std::string game = std::string(TW_BIN_DIR) + "/tollywinder";
+  test::TempDir d;
+  d.Write("levels.txt",
+          "Title: Small\n####\n#@$.#\n####\n\n######\n#@$$.#\n######\n\n"
+          "Title: Tab\there\n#######\n#@ $$..#\n#######\n");
+  const std::string quiet = "env -i PATH=/usr/bin:/bin HOME=" + d.Dir() + " " + game;
+  EXPECT_EQ(RunCommand(quiet + " --list " + d.File("levels.txt")),
+            std::make_pair(0, std::string("1\tSmall\t5x3\t1 box\n"
+                                          "2\tLevel 2\trefused: 2 boxes but 1 targets\n"
+                                          "3\tTab here\t8x3\t2 boxes\n")));
+  EXPECT_EQ(RunCommand(quiet + " --list " + d.File("missing.txt")).first, 1);
+  EXPECT_EQ(RunCommand(quiet + " --list").first, 2) << "a file is needed";
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(d.Dir())) {
+    left.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"levels.txt"}) << "nothing written";
 }
 
 }  // namespace

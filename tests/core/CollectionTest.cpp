@@ -45,6 +45,34 @@ TEST(Collection, ReadsTheNotation) {
        "-0-#\n#+#\r #$##-",
        {{"Level 1", {" #", "#+#", " #$##"}}}},
       {"no title", "\n\n####\n#@*#\n####\n", {{"Level 1", {"####", "#@*#", "####"}}}},
+      // Titles where players put them, each belonging to the level it stands next to.
+      {"titles above, one \"Title:\" below its level",
+       "One\n####\n#@$.#\n####\n\n####\n#.$@#\n####\nTitle: Two\n\nThree\n####\n#@*#\n####\n",
+       {{"One", {"####", "#@$.#", "####"}},
+        {"Two", {"####", "#.$@#", "####"}},
+        {"Three", {"####", "#@*#", "####"}}}},
+      {"\"Title:\" above, levels back to back",
+       "Title: A\n####\n#@$.#\n####\nTitle: B\nAuthor: Bo\n####\n#.$@#\n####\n",
+       {{"A", {"####", "#@$.#", "####"}}, {"B", {"####", "#.$@#", "####"}}}},
+      {"\"Title:\" below, levels back to back",
+       "####\n#@$.#\n####\nTitle: A\n####\n#.$@#\n####\nTitle: B\nAuthor: Bo\n",
+       {{"A", {"####", "#@$.#", "####"}}, {"B", {"####", "#.$@#", "####"}}}},
+      {"below each level: title, author, a comment block",
+       "####\n#@$.#\n####\nTitle: A\nAuthor: Al\nComment:\nhard\nComment-End:\n\n"
+       "####\n#.$@#\n####\nTitle: B\n",
+       {{"A", {"####", "#@$.#", "####"}}, {"B", {"####", "#.$@#", "####"}}}},
+      {"titles apart from their levels, after",
+       "####\n#@$.#\n####\n\nTitle: A\n\n####\n#.$@#\n####\n\nTitle: B\n",
+       {{"A", {"####", "#@$.#", "####"}}, {"B", {"####", "#.$@#", "####"}}}},
+      {"titles apart from their levels, before",
+       "Title: A\n\n####\n#@$.#\n####\n\nTitle: B\n\n####\n#.$@#\n####\n",
+       {{"A", {"####", "#@$.#", "####"}}, {"B", {"####", "#.$@#", "####"}}}},
+      {"a free line above, a comment line below",
+       "Alpha\n####\n#@$.#\n####\n; by Al\n\nBeta\n####\n#.$@#\n####\n",
+       {{"Alpha", {"####", "#@$.#", "####"}}, {"Beta", {"####", "#.$@#", "####"}}}},
+      {"a row that begins with cells, not a wall",
+       "#####\n #@$.#\n ####\n",
+       {{"Level 1", {"#####", " #@$.#", " ####"}}}},
   };
   for (const auto& row : table) {
     const TCollection c = ParseCollection(row.Text);
@@ -76,6 +104,8 @@ TEST(Collection, RefusesWhatCannotBePlayedAndKeepsTheRest) {
        "row 2 holds \"x\", which is not in the notation"},
       {"empty row", "4#||#@$.#|4#\n", "row 2 is empty"},
       {"a box beside the walls", "4#|#@.#|4#|*\n", "row 4 does not begin with a wall"},
+      // A row that begins with the player: one level, refused for what it is.
+      {"the player at a row's start", "####\n @$.#\n####\n", "the player can walk off the board"},
       {"tab", "#####\n#@$.\t#\n#####\n", "row 2 holds byte 9, which is not in the notation"},
   };
   for (const auto& row : table) {
@@ -86,6 +116,28 @@ TEST(Collection, RefusesWhatCannotBePlayedAndKeepsTheRest) {
     EXPECT_EQ(c.Refused[0], (TRefusedLevel{2, "Bad", row.Reason})) << row.Name;
     ASSERT_EQ(c.Levels.size(), 2u) << row.Name;
     EXPECT_EQ(c.Levels[1].Title, "Good too");
+  }
+}
+
+// What a level's picture leaves out: what lies beyond its walls, ragged ends included.
+TEST(Collection, CellsOutsideTheWallsAreFound) {
+  const struct {
+    std::vector<std::string> Rows;
+    std::vector<std::string> Outside;  // "o" outside, "." inside or wall
+  } table[] = {
+      {{"####", "#@$.#", "####"}, {"....o", ".....", "....o"}},
+      {{"  ####", "###  #", "#@$. #", "######"}, {"oo....", "......", "......", "......"}},
+      {{"#####", "#@$.#", "#####", " #.$#", " ###"}, {".....", ".....", ".....", "o....", "o...o"}},
+  };
+  for (const auto& row : table) {
+    const auto outside = OutsideCells({"T", row.Rows});
+    std::vector<std::string> got;
+    for (const auto& line : outside) {
+      std::string text;
+      for (const bool o : line) text += o ? 'o' : '.';
+      got.push_back(text);
+    }
+    EXPECT_EQ(got, row.Outside) << row.Rows[0];
   }
 }
 
@@ -107,13 +159,19 @@ TEST(Collection, BoardsAreCentredAndReadBack) {
 
 TEST(CollectionProgress, RoundTripsAndRefusesDamage) {
   TCollectionProgress p;
-  p["0123456789abcdef"] = {true, 12, 3, {vkLeft, vkUp, vkRight, vkDown}};
-  p["fedcba9876543210"] = {false, 0, 0, {}};
+  p["0123456789abcdef"] = {true, 12, 3, {vkLeft, vkUp, vkRight, vkDown}, 7};
+  p["fedcba9876543210"] = {false, 0, 0, {}, 0};
   const std::string text = FormatCollectionProgress(p);
   EXPECT_EQ(ParseCollectionProgress(text), p);
   EXPECT_EQ(ParseCollectionProgress("tollywinder collections 1\r\n"), TCollectionProgress{});
+  // A file of the first version (no order of play) is still read.
+  TCollectionProgress old;
+  old["0123456789abcdef"] = {true, 12, 3, {vkLeft}, 0};
+  EXPECT_EQ(ParseCollectionProgress("tollywinder collections 1\n0123456789abcdef 1 12 3 L\n"), old);
   for (const std::string bad :
-       {"", "tollywinder collections 2\n", "tollywinder collections 1\nxyz 1 2 3 -\n",
+       {"", "tollywinder collections 3\n", "tollywinder collections 1\nxyz 1 2 3 -\n",
+        "tollywinder collections 2\n0123456789abcdef 1 1 1 -\n",
+        "tollywinder collections 2\n0123456789abcdef 1 1 1 x -\n",
         "tollywinder collections 1\n0123456789abcdef 2 1 1 -\n",
         "tollywinder collections 1\n0123456789abcdef 1 1 1 LX\n",
         "tollywinder collections 1\n0123456789abcdef 1 -1 1 -\n",
@@ -121,6 +179,27 @@ TEST(CollectionProgress, RoundTripsAndRefusesDamage) {
         "tollywinder collections 1\n0123456789abcdef 1 1 1 -\n0123456789abcdef 0 0 0 -\n"}) {
     EXPECT_FALSE(ParseCollectionProgress(bad).has_value()) << bad;
   }
+}
+
+// The level played last is found again, the order kept when the count is numbered afresh.
+TEST(CollectionProgress, TheLevelPlayedLastIsKnown) {
+  TCollectionProgress p;
+  const std::vector<std::string> keys = {"aaaaaaaaaaaaaaaa", "bbbbbbbbbbbbbbbb",
+                                         "cccccccccccccccc"};
+  EXPECT_EQ(LatestPlayed(p, keys), std::nullopt);
+  RecordPlayed(p, keys[2]);
+  RecordPlayed(p, keys[0]);
+  RecordPlayed(p, keys[1]);
+  RecordPlayed(p, keys[0]);
+  EXPECT_EQ(LatestPlayed(p, keys), 0u);
+  EXPECT_EQ(LatestPlayed(p, {keys[1], keys[2]}), 0u) << "of these two, the first";
+  p[keys[1]].Played = 999999999;  // as far as the count goes
+  RecordPlayed(p, keys[2]);
+  EXPECT_EQ(LatestPlayed(p, keys), 2u);
+  // Numbered afresh in the order they were played (c, a, b), then c again.
+  EXPECT_EQ(p[keys[0]].Played, 2);
+  EXPECT_EQ(p[keys[1]].Played, 3);
+  EXPECT_EQ(p[keys[2]].Played, 4);
 }
 
 TEST(CollectionProgress, ABestIsFewerMovesThenFewerPushes) {

@@ -289,12 +289,15 @@ TEST_F(HttpLayer, OneAddressHoldsOnlyItsShareOfConnections) {
   EXPECT_EQ(ReadToClose(extra), "");
   close(held.back());
   held.pop_back();
-  // A place is free again once one of them has gone.
+  // A place is free again once the server has seen one of them go: asked again until then
+  // (within a deadline, not a count of tries, which a loaded machine can use up first).
   std::string got;
-  for (int attempt = 0; attempt < 100 && got.empty(); ++attempt) {
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (got.empty() && std::chrono::steady_clock::now() < until) {
     const int s = Connect();
     send(s, kHealthThenClose.data(), kHealthThenClose.size(), MSG_NOSIGNAL);
     got = ReadToClose(s);
+    if (got.empty()) std::this_thread::sleep_for(5ms);  // the client's pace between tries
   }
   EXPECT_EQ(got.rfind("HTTP/1.1 200", 0), 0u) << got;
   for (int s : held) close(s);

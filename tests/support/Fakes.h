@@ -72,7 +72,8 @@ struct FakeDialogs : IDialogs {
 
  private:
   bool File(const char* Kind, const TFileDialogOptions& O, std::string& Name) {
-    Add(std::string(Kind) + ": " + O.Filter + " ." + O.DefaultExt);
+    Add(std::string(Kind) + ": " + O.Filter + " ." + O.DefaultExt +
+        (O.Folder.empty() ? "" : " in " + O.Folder));
     if (Files.empty()) return false;
     Name = Files.front();
     Files.pop_front();

@@ -38,6 +38,11 @@ class Collections : public test::WindowFixture {
       auto* model = static_cast<TCollectionModel*>(w.List()->model());
       for (int i = 0; i < model->rowCount(); ++i) Listed.push_back(model->Details(i).toStdString());
       Summary = w.Summary()->text().toStdString();
+      Refused.clear();
+      for (int i = 0; i < w.Refused()->count(); ++i) {
+        Refused.push_back(w.Refused()->item(i)->text().toStdString());
+      }
+      Current = w.List()->currentIndex().row();
       w.Choose(Row);
     });
   }
@@ -52,6 +57,8 @@ class Collections : public test::WindowFixture {
   }
   std::vector<std::string> Listed;
   std::string Summary;
+  std::vector<std::string> Refused;  // the window's list of levels that cannot be played
+  int Current = -1;                  // the level the window stood on when it opened
 };
 
 TEST_F(Collections, DroppedPlayedWonAndKeptAcrossARestart) {
@@ -60,7 +67,8 @@ TEST_F(Collections, DroppedPlayedWonAndKeptAcrossARestart) {
   AnswerWith(0);
   Drop(file);
   ASSERT_TRUE(test::WaitUntil([&] { return Flow().Active(); }));
-  EXPECT_EQ(Summary, "rooms.txt: 2 levels. 1 could not be played: level 3 \"Broken\": no player;");
+  EXPECT_EQ(Summary, "rooms.txt: 2 levels. 1 could not be played:");
+  EXPECT_EQ(Refused, std::vector<std::string>{"level 3 \"Broken\": no player"});
   ASSERT_EQ(Listed.size(), 2u);
   EXPECT_EQ(Listed[0], "5 \u00d7 3, 1 box");
   ASSERT_TRUE(test::WaitUntil([&] {
@@ -69,14 +77,17 @@ TEST_F(Collections, DroppedPlayedWonAndKeptAcrossARestart) {
   EXPECT_EQ(G().Board().Boxes().size(), 1u);
 
   // The victory dialog offers no sharing; the next level of the collection follows.
-  std::string shown;
+  std::string shown, result;
   Modal.Answers.push_back([&](QDialog& D) {
     auto& v = static_cast<T_frmVictory&>(D);
     shown = v.cxRGItems->button(waShare)->isHidden() ? "no share" : "share";
+    result = v.lblResult->text().toStdString() + " / " + v.lblLast->text().toStdString();
     v.cxOK->click();
   });
   Key(Qt::Key_Right);
   EXPECT_EQ(shown, "no share");
+  // Named as the player knows it: its number in the collection, and its title.
+  EXPECT_EQ(result, "level 1 in 000001 moves, 1 push / One push");
   ASSERT_TRUE(test::WaitUntil([&] {
     return W->windowTitle().toStdString() == std::string("Tollywinder v1.3 - Round the box");
   })) << W->windowTitle().toStdString();
@@ -90,6 +101,7 @@ TEST_F(Collections, DroppedPlayedWonAndKeptAcrossARestart) {
   AnswerWith(1);
   QTest::keyClick(W.get(), Qt::Key_V, Qt::ControlModifier);
   ASSERT_TRUE(test::WaitUntil([&] { return Flow().Active(); }));
+  EXPECT_EQ(Current, 1) << "the window opens on the level played last";
   ASSERT_EQ(Listed.size(), 2u);
   EXPECT_EQ(Listed[0], "5 \u00d7 3, 1 box \u2014 solved, best: 1 moves, 1 pushes");
   EXPECT_EQ(Listed[1], "6 \u00d7 4, 1 box \u2014 begun");
@@ -120,7 +132,7 @@ TEST(CollectionWindow, RowsSpanTheListWithoutASidewaysBar) {
   for (int i = 0; i < 20; ++i) text += "####\n#@$.#\n####\n\n";
   const TCollection collection = ParseCollection(text);
   const TCollectionProgress progress;
-  TCollectionWindow w(nullptr, "rooms.txt", collection, progress, 0);
+  TCollectionWindow w(nullptr, "rooms.txt", collection, progress, 0, TLevelTiles{});
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   QListView& list = *w.List();
@@ -128,6 +140,37 @@ TEST(CollectionWindow, RowsSpanTheListWithoutASidewaysBar) {
   EXPECT_FALSE(list.horizontalScrollBar()->isVisible());
   EXPECT_EQ(list.horizontalScrollBar()->maximum(), 0);
   EXPECT_EQ(list.visualRect(list.model()->index(0, 0)).width(), list.viewport()->width());
+}
+
+// A level's picture is the game's look, as large as the row lets it be: the game's tiles (here
+// plain colours), and nothing drawn outside the walls.
+TEST(CollectionWindow, PicturesUseTheGamesTilesAndLeaveOutWhatIsOutside) {
+  auto solid = [](QColor C) {
+    QImage i(kCellSize, kCellSize, QImage::Format_ARGB32);
+    i.fill(C);
+    return i;
+  };
+  const TLevelTiles tiles{solid(Qt::green), solid(Qt::red), solid(Qt::yellow), solid(Qt::blue),
+                          QColor(254, 239, 182)};
+  const TCollection collection = ParseCollection("####\n#@$.#\n####\n");
+  const TCollectionProgress progress;
+  TCollectionWindow w(nullptr, "room.txt", collection, progress, 0, tiles);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  const QImage shot = w.List()->viewport()->grab().toImage();
+  const QRect row = w.List()->visualRect(w.List()->model()->index(0, 0));
+  // 5 x 3 cells in a 192 x 120 picture: each cell 32 pixels, the picture centred.
+  const int cell = 32, left = row.left() + 4 + (kThumbWidth - 5 * cell) / 2,
+            top = row.top() + 4 + (kThumbHeight - 3 * cell) / 2;
+  auto at = [&](int X, int Y) {
+    return shot.pixelColor(left + X * cell + cell / 2, top + Y * cell + cell / 2);
+  };
+  EXPECT_EQ(at(0, 0), QColor(Qt::green)) << "a wall";
+  EXPECT_EQ(at(1, 1), QColor(Qt::blue)) << "the player";
+  EXPECT_EQ(at(2, 1), QColor(Qt::yellow)) << "a box";
+  EXPECT_EQ(at(3, 1), QColor(Qt::red)) << "a target";
+  EXPECT_NE(at(4, 0), QColor(254, 239, 182)) << "beyond the short top row: outside, not floor";
+  EXPECT_EQ(at(4, 0), shot.pixelColor(row.left() + 1, top + cell / 2)) << "the row's own ground";
 }
 
 }  // namespace

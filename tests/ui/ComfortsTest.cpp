@@ -234,7 +234,40 @@ TEST_F(Comforts, AHintIsShownUntilAMoveAndPlayedByAskingAgain) {
     static_cast<T_frmVictory&>(D).cxOK->click();
   });
   Key(Qt::Key_Right);
-  EXPECT_NE(result.find(", 2 hints"), std::string::npos) << result;
+  EXPECT_NE(result.find(", 1 hint"), std::string::npos)
+      << "only the hint played counts: " << result;
+}
+
+// H asked again and again, with the player moving between: only the hints played count.
+TEST_F(Comforts, HintsCountWhenPlayedNotWhenShown) {
+  Folder.Write("map/01.map", "11111111\n13002041\n11111111\n");
+  Key(Qt::Key_F5);
+  THintFlow& hints = TMainWindowProbe::Flow(*W).Hints();
+  for (int i = 0; i < 3; ++i) {
+    Key(Qt::Key_H);
+    ASSERT_TRUE(test::WaitUntil([&] { return hints.Shown() != nullptr; }));
+    Key(i % 2 ? Qt::Key_Left : Qt::Key_Right);  // moved by hand: the hint is gone, unplayed
+  }
+  EXPECT_EQ(hints.Used(), 0);
+  Key(Qt::Key_H);
+  ASSERT_TRUE(test::WaitUntil([&] { return hints.Shown() != nullptr; }));
+  Key(Qt::Key_H);
+  EXPECT_EQ(hints.Used(), 1);
+}
+
+// A hint too long for the status bar is said in full in a message.
+TEST_F(Comforts, AHintTooLongForTheStatusBarIsSaidInFull) {
+  Folder.Write("map/01.map", "11111111\n13002041\n11111111\n");
+  Key(Qt::Key_F5);
+  THintFlow& hints = TMainWindowProbe::Flow(*W).Hints();
+  TSolveBudget tiny;
+  tiny.MaxStates = 1;
+  hints.SetBudget(tiny);
+  Key(Qt::Key_H);
+  ASSERT_TRUE(test::WaitUntil([&] { return !hints.Searching(); }));
+  ASSERT_TRUE(test::WaitUntil([&] { return !Dialogs.Shows.empty(); }));
+  EXPECT_EQ(Dialogs.Shows.back().Text,
+            "No hint found within the search's limits: the position may still be won");
 }
 
 // A move made while the search runs cancels it: nothing is shown for the old position.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <set>
 
 namespace tw {
 namespace {
@@ -48,19 +49,19 @@ bool StartsWithNoCase(std::string_view S, std::string_view Prefix) {
   return true;
 }
 
-// A line of a board: it starts (after blanks) with a wall or a floor mark, or it is run-length
-// text that holds a wall. Titles and comments do not.
+// A line of a board: one with a wall that is made only of the notation's characters, whatever
+// it starts with, or that starts with a wall or a floor mark, or run-length text. A title or a
+// comment is not (a line of floor marks alone, as some files draw between levels, neither).
 bool IsRowLine(std::string_view Line) {
   const std::string_view t = Trim(Line);
-  if (t.empty()) return false;
+  if (t.empty() || t.find('#') == std::string_view::npos) return false;
+  const bool plain = std::all_of(t.begin(), t.end(), IsCellChar);
+  const bool runLength = std::all_of(
+      t.begin(), t.end(), [](char x) { return IsCellChar(x) || IsDigit(x) || x == '|'; });
   const char c = t.front();
-  if (c == '#' || c == '-' || c == '_') return true;
-  if (IsDigit(c) || c == '|') {
-    return t.find('#') != std::string_view::npos && std::all_of(t.begin(), t.end(), [](char x) {
-             return IsCellChar(x) || IsDigit(x) || x == '|';
-           });
-  }
-  return false;
+  // A line that starts with a wall or a floor mark is a row even with a stray character in it
+  // (the level is refused, naming it); text that starts with a count or a bar is run-length.
+  return plain || c == '#' || c == '-' || c == '_' || (runLength && (IsDigit(c) || c == '|'));
 }
 
 // Run-length text expanded ("4#" is "####"); "|" ends a row. Nothing when a count is absurd.
@@ -105,21 +106,44 @@ std::string NoteTitle(std::string_view Line, bool& Explicit) {
   return std::string(t);
 }
 
-struct TBlock {
-  std::vector<std::string> Rows;  // as written, expanded
-  std::vector<std::string> NotesBefore;
-  std::vector<std::string> NotesAfter;
+// A line that is no row: a title, a meta line ("Author: ..."), a comment.
+struct TNote {
+  std::string Text;
+  std::size_t Line = 0;  // its number in the text
+  bool Comment = false;  // a line of a comment block: it names nothing
 };
+
+struct TBlock {
+  std::vector<std::string> Rows;    // as written, expanded
+  std::size_t First = 0, Last = 0;  // the line numbers of the first and the last row
+  std::vector<TNote> NotesBefore;   // since the level before
+  std::vector<TNote> NotesAfter;    // up to the level after
+};
+
+bool IsTitleLine(const TNote& N) {
+  return !N.Comment && StartsWithNoCase(Trim(N.Text), "title:");
+}
+
+// A note that belongs below a level: "Title:", "Author:" and such, comments (";" lines and
+// comment blocks); not free text, which names the level below it.
+bool IsMetaNote(const TNote& N) {
+  if (N.Comment) return true;
+  const std::string_view t = Trim(N.Text);
+  if (!t.empty() && t.front() == ';') return true;
+  bool isTitle = false;
+  return NoteTitle(t, isTitle).empty() || isTitle;
+}
 
 // The title candidate nearest the level among notes before it (the last) or after it (the
 // first); Explicit tells a "Title:" line.
-std::string Nearest(const std::vector<std::string>& Notes, bool Last, bool& Explicit) {
+std::string Nearest(const std::vector<TNote>& Notes, bool Last, bool& Explicit) {
   Explicit = false;
   std::string found;
   for (std::size_t k = 0; k < Notes.size(); ++k) {
-    const std::string& line = Notes[Last ? Notes.size() - 1 - k : k];
+    const TNote& note = Notes[Last ? Notes.size() - 1 - k : k];
+    if (note.Comment) continue;
     bool isTitle = false;
-    std::string title = NoteTitle(line, isTitle);
+    std::string title = NoteTitle(note.Text, isTitle);
     if (title.empty()) continue;
     if (isTitle) {
       Explicit = true;
@@ -138,6 +162,7 @@ std::optional<std::string> Check(std::vector<std::string>& Rows) {
   }
   int players = 0, boxes = 0, targets = 0;
   std::size_t width = 0;
+  std::size_t noWall = 0;  // the first row that begins with something else than a wall, from 1
   for (std::size_t y = 0; y < Rows.size(); ++y) {
     std::string& row = Rows[y];
     // Floor marks are floor, and floor at a row's end is no cell of it.
@@ -160,7 +185,7 @@ std::optional<std::string> Check(std::vector<std::string>& Rows) {
     // Written out, such a row could not be told from a note or a gap between levels.
     const std::size_t first = row.find_first_not_of(' ');
     if (first == std::string::npos) return "row " + std::to_string(y + 1) + " is empty";
-    if (row[first] != '#') return "row " + std::to_string(y + 1) + " does not begin with a wall";
+    if (row[first] != '#' && noWall == 0) noWall = y + 1;
     width = std::max(width, row.size());
   }
   if (int(width) > kCollectionMaxWidth) {
@@ -169,10 +194,6 @@ std::optional<std::string> Check(std::vector<std::string>& Rows) {
   }
   if (players != 1) {
     return players == 0 ? "no player" : std::to_string(players) + " players, not one";
-  }
-  if (boxes == 0) return "no box";
-  if (boxes != targets) {
-    return std::to_string(boxes) + " boxes but " + std::to_string(targets) + " targets";
   }
   // The player must stay within walls: a cell beyond a row's end is outside.
   const int h = int(Rows.size());
@@ -202,6 +223,12 @@ std::optional<std::string> Check(std::vector<std::string>& Rows) {
       seen[std::size_t(ny)][std::size_t(nx)] = true;
       todo.push_back({nx, ny});
     }
+  }
+  // Something outside the walls (a box, a target) that the player never reaches.
+  if (noWall) return "row " + std::to_string(noWall) + " does not begin with a wall";
+  if (boxes == 0) return "no box";
+  if (boxes != targets) {
+    return std::to_string(boxes) + " boxes but " + std::to_string(targets) + " targets";
   }
   return std::nullopt;
 }
@@ -240,9 +267,9 @@ int TCollectionLevel::Boxes() const {
 
 TCollection ParseCollection(std::string_view Text) {
   std::vector<TBlock> blocks;
-  std::vector<std::string> notes;  // since the last level
+  std::vector<TNote> notes;  // since the last level
   bool inRows = false, inComment = false;
-  std::size_t i = 0;
+  std::size_t i = 0, number = 0;
   while (i < Text.size() && blocks.size() < kMaxCollectionLevels) {
     std::size_t end = i;
     while (end < Text.size() && Text[end] != '\n' && Text[end] != '\r') ++end;
@@ -250,6 +277,7 @@ TCollection ParseCollection(std::string_view Text) {
     i = end;
     if (i < Text.size() && Text[i] == '\r') ++i;
     if (i < Text.size() && Text[i] == '\n') ++i;
+    ++number;
 
     const std::string_view t = Trim(line);
     if (inComment || StartsWithNoCase(t, "comment:")) {
@@ -260,17 +288,20 @@ TCollection ParseCollection(std::string_view Text) {
         inComment = false;
       }
       inRows = false;
+      notes.push_back({std::string(t.substr(0, 200)), number, true});
       continue;
     }
     if (IsRowLine(line)) {
       const auto rows = Expand(line);
       if (!inRows) {
         blocks.push_back({});
+        blocks.back().First = number;
         blocks.back().NotesBefore = std::move(notes);
         notes.clear();
         if (blocks.size() > 1) blocks[blocks.size() - 2].NotesAfter = blocks.back().NotesBefore;
         inRows = true;
       }
+      blocks.back().Last = number;
       if (rows) {
         for (const std::string& r : *rows) blocks.back().Rows.push_back(r);
       } else {
@@ -279,35 +310,89 @@ TCollection ParseCollection(std::string_view Text) {
       continue;
     }
     inRows = false;
-    if (!t.empty()) notes.emplace_back(t);
+    if (!t.empty() && notes.size() < 1000) notes.push_back({std::string(t), number, false});
   }
   if (!blocks.empty()) blocks.back().NotesAfter = std::move(notes);
 
-  // Files put a level's title before it or after it; "Title:" lines say which, and otherwise a
-  // note after the last level says they come after.
-  bool after = false;
-  bool decided = false;
+  // Before or after: a "Title:" line that stands next to one level alone says how this file
+  // writes them; else, where every title stands apart from its level, the first "Title:" line
+  // says it, and otherwise a note after the last level says after.
+  auto touchesNext = [&](std::size_t K, const TNote& N) {
+    return K + 1 < blocks.size() && N.Line + 1 == blocks[K + 1].First;
+  };
+  auto touchesPrevious = [&](std::size_t K, const TNote& N) {
+    return K > 0 && N.Line == blocks[K - 1].Last + 1;
+  };
+  std::optional<bool> after;
+  for (std::size_t k = 0; k < blocks.size() && !after; ++k) {
+    for (const TNote& n : blocks[k].NotesAfter) {
+      if (IsTitleLine(n) && n.Line == blocks[k].Last + 1 && !touchesNext(k, n)) after = true;
+    }
+    for (const TNote& n : blocks[k].NotesBefore) {
+      if (IsTitleLine(n) && n.Line + 1 == blocks[k].First && !touchesPrevious(k, n)) after = false;
+    }
+  }
   for (const TBlock& b : blocks) {
+    if (after) break;
     bool before = false, behind = false;
     Nearest(b.NotesBefore, true, before);
     Nearest(b.NotesAfter, false, behind);
-    if (before || behind) {
-      after = !before;
-      decided = true;
-      break;
-    }
+    if (before || behind) after = !before;
   }
-  if (!decided && !blocks.empty()) {
+  if (!after && !blocks.empty()) {
     bool unused = false;
     after = !Nearest(blocks.back().NotesAfter, false, unused).empty();
+  }
+
+  // A title belongs to the level it stands next to, level by level: "Title:" and comment lines
+  // directly below a level's last row (no blank line between), and notes directly above its
+  // first row. Where such lines touch two levels, the file's way decides between them. A level
+  // with no note next to it takes the file's way among the notes apart.
+  std::vector<std::string> titles(blocks.size());
+  std::vector<bool> placed(blocks.size(), false);
+  std::set<std::size_t> claimed;  // the lines of notes that named a level
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    const TBlock& b = blocks[k];
+    std::vector<TNote> below;  // the meta notes touching the last row
+    for (const TNote& note : b.NotesAfter) {
+      if (note.Line != b.Last + 1 + below.size() || !IsMetaNote(note)) break;
+      // Titles first, in a file that writes them before: this one names the next level.
+      if (!*after && touchesNext(k, note) && IsTitleLine(note)) break;
+      below.push_back(note);
+    }
+    std::vector<TNote> above;  // the notes touching the first row, not another level's
+    for (std::size_t n = b.NotesBefore.size(); n-- > 0;) {
+      const TNote& note = b.NotesBefore[n];
+      if (note.Line != b.First - 1 - above.size() || claimed.count(note.Line)) break;
+      above.insert(above.begin(), note);
+    }
+    bool isTitle = false;
+    const std::string fromBelow = Nearest(below, false, isTitle);
+    const std::string fromAbove = Nearest(above, true, isTitle);
+    const bool useBelow = !fromBelow.empty() && (*after || fromAbove.empty());
+    titles[k] = useBelow ? fromBelow : fromAbove;
+    if (titles[k].empty()) continue;
+    placed[k] = true;
+    for (const TNote& n : useBelow ? below : above) claimed.insert(n.Line);
   }
 
   TCollection out;
   for (std::size_t k = 0; k < blocks.size(); ++k) {
     TBlock& b = blocks[k];
     bool unused = false;
-    std::string title =
-        after ? Nearest(b.NotesAfter, false, unused) : Nearest(b.NotesBefore, true, unused);
+    std::string title = titles[k];
+    if (!placed[k]) {
+      // The notes that named no level.
+      auto loose = [&](const std::vector<TNote>& Notes) {
+        std::vector<TNote> unclaimed;
+        for (const TNote& n : Notes) {
+          if (claimed.count(n.Line) == 0) unclaimed.push_back(n);
+        }
+        return unclaimed;
+      };
+      title = *after ? Nearest(loose(b.NotesAfter), false, unused)
+                     : Nearest(loose(b.NotesBefore), true, unused);
+    }
     if (title.size() > 200) title.resize(200);
     if (title.empty()) title = "Level " + std::to_string(k + 1);
     std::vector<std::string> rows = std::move(b.Rows);
@@ -317,6 +402,28 @@ TCollection ParseCollection(std::string_view Text) {
       out.Refused.push_back({int(k + 1), title, *why});
     } else {
       out.Levels.push_back({std::move(title), std::move(rows)});
+    }
+  }
+  return out;
+}
+
+std::string ListCollection(const TCollection& C) {
+  std::string out;
+  auto title = [](std::string T) {
+    std::replace(T.begin(), T.end(), '\t', ' ');
+    return T;
+  };
+  std::size_t kept = 0, refused = 0;
+  const std::size_t total = C.Levels.size() + C.Refused.size();
+  for (std::size_t n = 1; n <= total; ++n) {
+    out += std::to_string(n) + "\t";
+    if (refused < C.Refused.size() && std::size_t(C.Refused[refused].Number) == n) {
+      const TRefusedLevel& r = C.Refused[refused++];
+      out += title(r.Title) + "\trefused: " + r.Reason + "\n";
+    } else if (kept < C.Levels.size()) {
+      const TCollectionLevel& l = C.Levels[kept++];
+      out += title(l.Title) + "\t" + std::to_string(l.Width()) + "x" + std::to_string(l.Height()) +
+             "\t" + std::to_string(l.Boxes()) + (l.Boxes() == 1 ? " box" : " boxes") + "\n";
     }
   }
   return out;
@@ -394,6 +501,37 @@ TCollectionLevel LevelOfBoard(const TBoard& Board, std::string Title) {
     level.Rows.emplace_back(TrimRight(row));
   }
   return level;
+}
+
+std::vector<std::vector<bool>> OutsideCells(const TCollectionLevel& Level) {
+  const int w = Level.Width(), h = Level.Height();
+  // A ring of nothing round the rows, from which the walk starts.
+  std::vector<std::vector<bool>> seen(std::size_t(h + 2),
+                                      std::vector<bool>(std::size_t(w + 2), false));
+  auto wall = [&](int X, int Y) {  // in ring coordinates
+    if (Y < 1 || Y > h) return false;
+    const std::string& row = Level.Rows[std::size_t(Y - 1)];
+    return X >= 1 && X <= int(row.size()) && row[std::size_t(X - 1)] == '#';
+  };
+  std::vector<std::pair<int, int>> todo = {{0, 0}};
+  seen[0][0] = true;
+  while (!todo.empty()) {
+    const auto [x, y] = todo.back();
+    todo.pop_back();
+    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+      const int nx = x + dx, ny = y + dy;
+      if (nx < 0 || ny < 0 || nx > w + 1 || ny > h + 1) continue;
+      if (seen[std::size_t(ny)][std::size_t(nx)] || wall(nx, ny)) continue;
+      seen[std::size_t(ny)][std::size_t(nx)] = true;
+      todo.push_back({nx, ny});
+    }
+  }
+  std::vector<std::vector<bool>> outside(std::size_t(h), std::vector<bool>(std::size_t(w), false));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x)
+      outside[std::size_t(y)][std::size_t(x)] = seen[std::size_t(y + 1)][std::size_t(x + 1)];
+  }
+  return outside;
 }
 
 std::string LevelKey(const TCollectionLevel& Level) {

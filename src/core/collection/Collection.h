@@ -52,11 +52,20 @@ TCollection ParseCollection(std::string_view Text);
 std::string FormatLevel(const TCollectionLevel& Level);
 std::string FormatCollection(const std::vector<TCollectionLevel>& Levels);
 
+// The levels in the order the text gives them, one line each, for a player or a script:
+// "N<TAB>TITLE<TAB>WxH<TAB>B boxes" for a playable level, "N<TAB>TITLE<TAB>refused: REASON"
+// for one that is not (a tab in a title is written as a blank).
+std::string ListCollection(const TCollection& Collection);
+
 // The level as the game plays it, centred on the playfield. Cells outside the walls stay floor
 // that no one can reach.
 TBoard CollectionBoard(const TCollectionLevel& Level);
 // A board as a level in the notation: the part of the grid within its outermost walls.
 TCollectionLevel LevelOfBoard(const TBoard& Board, std::string Title);
+
+// The cells outside the level, row by row over its width: those a walk from beyond its rows
+// reaches without crossing a wall (what a picture of the level leaves out).
+std::vector<std::vector<bool>> OutsideCells(const TCollectionLevel& Level);
 
 // The level's identity: the same rows give the same key, whatever file or title they come with.
 std::string LevelKey(const TCollectionLevel& Level);

@@ -1,5 +1,6 @@
 #include "collection/CollectionProgress.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "board/Types.h"
@@ -7,13 +8,15 @@
 namespace tw {
 namespace {
 
-constexpr std::string_view kHeader = "tollywinder collections 1";
+constexpr std::string_view kHeader = "tollywinder collections 2";
+constexpr std::string_view kHeaderVersion1 = "tollywinder collections 1";  // no PLAYED field
 constexpr int kMaxCount = 999999;
+constexpr int kMaxPlayed = 999999999;
 
-bool ReadInt(std::string_view Field, int& Out) {
-  if (Field.empty() || Field.size() > 6) return false;
+bool ReadInt(std::string_view Field, int& Out, int Max = kMaxCount) {
+  if (Field.empty() || Field.size() > 9) return false;
   const auto [end, error] = std::from_chars(Field.data(), Field.data() + Field.size(), Out);
-  return error == std::errc() && end == Field.data() + Field.size() && Out >= 0 && Out <= kMaxCount;
+  return error == std::errc() && end == Field.data() + Field.size() && Out >= 0 && Out <= Max;
 }
 
 bool IsKey(std::string_view Field) {
@@ -28,7 +31,7 @@ std::string FormatCollectionProgress(const TCollectionProgress& Progress) {
   out += "\n";
   for (const auto& [key, r] : Progress) {
     out += key + (r.Solved ? " 1 " : " 0 ") + std::to_string(r.BestMoves) + " " +
-           std::to_string(r.BestPushes) + " ";
+           std::to_string(r.BestPushes) + " " + std::to_string(r.Played) + " ";
     if (r.Last.empty()) out += "-";
     for (const std::uint8_t k : r.Last) out += "LURD"[(k - vkLeft) & 3];
     out += "\n";
@@ -41,6 +44,7 @@ std::optional<TCollectionProgress> ParseCollectionProgress(std::string_view Text
   TCollectionProgress out;
   std::size_t i = 0;
   bool header = true;
+  int fields = 6;
   while (i < Text.size()) {
     std::size_t end = Text.find('\n', i);
     if (end == std::string_view::npos) end = Text.size();
@@ -48,27 +52,29 @@ std::optional<TCollectionProgress> ParseCollectionProgress(std::string_view Text
     i = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (header) {
-      if (line != kHeader) return std::nullopt;
+      if (line != kHeader && line != kHeaderVersion1) return std::nullopt;
+      fields = line == kHeader ? 6 : 5;
       header = false;
       continue;
     }
     if (line.empty()) continue;
-    std::string_view f[5];
-    for (int k = 0; k < 5; ++k) {
-      const std::size_t space = k < 4 ? line.find(' ') : line.size();
+    std::string_view f[6];
+    for (int k = 0; k < fields; ++k) {
+      const std::size_t space = k < fields - 1 ? line.find(' ') : line.size();
       if (space == std::string_view::npos) return std::nullopt;
       f[k] = line.substr(0, space);
       line.remove_prefix(std::min(line.size(), space + 1));
     }
+    const std::string_view keys = f[fields - 1];
     TLevelRecord r;
     if (!IsKey(f[0]) || (f[1] != "0" && f[1] != "1") || !ReadInt(f[2], r.BestMoves) ||
-        !ReadInt(f[3], r.BestPushes) || f[4].size() > kMaxKeptMoves ||
-        out.count(std::string(f[0]))) {
+        !ReadInt(f[3], r.BestPushes) || (fields == 6 && !ReadInt(f[4], r.Played, kMaxPlayed)) ||
+        keys.size() > kMaxKeptMoves || out.count(std::string(f[0]))) {
       return std::nullopt;
     }
     r.Solved = f[1] == "1";
-    if (f[4] != "-") {
-      for (const char c : f[4]) {
+    if (keys != "-") {
+      for (const char c : keys) {
         const std::size_t d = std::string_view("LURD").find(c);
         if (d == std::string_view::npos) return std::nullopt;
         r.Last.push_back(std::uint8_t(vkLeft + d));
@@ -89,6 +95,39 @@ bool RecordWin(TLevelRecord& Record, int Moves, int Pushes) {
   Record.BestMoves = Moves;
   Record.BestPushes = Pushes;
   return true;
+}
+
+void RecordPlayed(TCollectionProgress& Progress, const std::string& Key) {
+  int latest = 0;
+  for (const auto& [key, r] : Progress) latest = std::max(latest, r.Played);
+  TLevelRecord& record = Progress[Key];
+  if (record.Played == latest && latest > 0) return;  // already the latest
+  if (latest >= kMaxPlayed) {
+    // Numbered afresh, in the same order, before the count runs out.
+    std::vector<TLevelRecord*> order;
+    for (auto& [key, r] : Progress) {
+      if (r.Played > 0) order.push_back(&r);
+    }
+    std::sort(order.begin(), order.end(),
+              [](const TLevelRecord* A, const TLevelRecord* B) { return A->Played < B->Played; });
+    latest = 0;
+    for (TLevelRecord* r : order) r->Played = ++latest;
+  }
+  record.Played = latest + 1;
+}
+
+std::optional<std::size_t> LatestPlayed(const TCollectionProgress& Progress,
+                                        const std::vector<std::string>& Keys) {
+  std::optional<std::size_t> found;
+  int latest = 0;
+  for (std::size_t i = 0; i < Keys.size(); ++i) {
+    const auto it = Progress.find(Keys[i]);
+    if (it != Progress.end() && it->second.Played > latest) {
+      latest = it->second.Played;
+      found = i;
+    }
+  }
+  return found;
 }
 
 }  // namespace tw

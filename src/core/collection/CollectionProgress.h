@@ -21,13 +21,14 @@ struct TLevelRecord {
   int BestMoves = 0;  // 0: no best
   int BestPushes = 0;
   std::vector<std::uint8_t> Last;  // arrow keys from the level's start to where play stood
+  int Played = 0;                  // when it was last played: the highest is the latest (0: never)
   bool operator==(const TLevelRecord&) const = default;
 };
 
 using TCollectionProgress = std::map<std::string, TLevelRecord>;
 
-// "tollywinder collections 1", then one line per level: KEY SOLVED BEST-MOVES BEST-PUSHES
-// KEYS (L U R D letters, "-" for none).
+// "tollywinder collections 2", then one line per level: KEY SOLVED BEST-MOVES BEST-PUSHES
+// PLAYED KEYS (L U R D letters, "-" for none). A file of version 1 (no PLAYED) is read too.
 std::string FormatCollectionProgress(const TCollectionProgress& Progress);
 // Nothing when the text is damaged anywhere: then nothing of it is believed.
 std::optional<TCollectionProgress> ParseCollectionProgress(std::string_view Text);
@@ -35,5 +36,11 @@ std::optional<TCollectionProgress> ParseCollectionProgress(std::string_view Text
 // A win recorded: solved, and the best when it has fewer moves (then pushes) than the one kept.
 // Says whether it is a new best.
 bool RecordWin(TLevelRecord& Record, int Moves, int Pushes);
+
+// The level started now becomes the latest played.
+void RecordPlayed(TCollectionProgress& Progress, const std::string& Key);
+// Of these levels' keys, the index of the one played latest; nothing when none was played.
+std::optional<std::size_t> LatestPlayed(const TCollectionProgress& Progress,
+                                        const std::vector<std::string>& Keys);
 
 }  // namespace tw

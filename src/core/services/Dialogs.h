@@ -11,10 +11,13 @@ enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCu
 enum TMsgDlgButton : unsigned { mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8, mbHelp = 16 };
 enum class TModalResult { mrNone, mrOk, mrCancel, mrYes, mrNo, mrHelp };
 
-// A file dialog's settings. Filter is "Description|*.EXT" as the game states it.
+// A file dialog's settings. Filter is "Description|*.EXT" as the game states it, or several
+// such pairs ("Levels|*.txt;*.sok|All files|*"); Folder is where the dialog starts (empty: where
+// the toolkit chooses).
 struct TFileDialogOptions {
   std::string Filter;
   std::string DefaultExt;
+  std::string Folder = {};
 };
 
 class IDialogs {
