@@ -377,6 +377,11 @@ void T_frm_main::ReportIncompleteGameFolder() {
 }
 
 void T_frm_main::act_create_levels_itemsExecute() {
+  BuildLevelMenu();
+}
+
+// The levels menu: an item for each level, then the other levels than the game's own.
+void T_frm_main::BuildLevelMenu() {
   FLevelFlow->CreateLevelItems(this);
   for (QAction* item : FLevelFlow->Items()) {
     connect(item, &QAction::triggered, this, [this, item] {

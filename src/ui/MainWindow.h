@@ -138,6 +138,7 @@ class T_frm_main : public QWidget, public TComponent {
                      const char* ComboKeyTip);
   void BuildAppearanceBar(TRibbonGroup& Group);
   void BuildBoard();
+  void BuildLevelMenu();
   // Places the playfield and the status bar under the ribbon and sizes the window to them.
   void LayoutWindow();
   // The signals of the actions, the controls and the board, each to the owner of its concern.
