@@ -52,8 +52,7 @@ void TDbPool::Submit(TWork Work, TClock::time_point Deadline, TFinish Finish) {
     }
   }
   if (task) {  // full, or stopping: told at once rather than queued without bound
-    task->Finished = true;
-    task->Finish(std::nullopt);
+    if (Claim(*task)) task->Finish(std::nullopt);
     return;
   }
   FWork.notify_one();
@@ -111,9 +110,7 @@ void TDbPool::Watch() {
       lock.lock();
       continue;
     }
-    if (FStopping) {
-      FWatch.wait(lock);
-    } else if (next == TClock::time_point::max()) {
+    if (next == TClock::time_point::max()) {
       FWatch.wait(lock);
     } else {
       FWatch.wait_until(lock, next);

@@ -157,7 +157,7 @@ class TSession : public std::enable_shared_from_this<TSession> {
       return FInBody ? Refuse(413, "The request is too large.", "chunk framing too large")
                      : Refuse(431, "The request's head is too large.", "head too large");
     }
-    FStream.async_read_some(FBuffer.prepare(std::min<std::size_t>(room, 16 * 1024)),
+    FStream.async_read_some(FBuffer.prepare(room),
                             [self = shared_from_this()](beast::error_code Ec, std::size_t N) {
                               self->Guard([&] { self->OnRead(Ec, N); });
                             });
@@ -236,10 +236,10 @@ class TSession : public std::enable_shared_from_this<TSession> {
         lengths = 99;
       if (f.name() == http::field::host) {
         ++hosts;
-        if (FHost.empty() || hosts > 1) FHost = value;
+        if (FHost.empty()) FHost = value;  // an address's own host comes first
       }
       // Every line, in order, as one list: a proxy appends its own line after the client's.
-      if (beast::iequals(f.name_string(), "X-Forwarded-For") && forwarded.size() < kMaxHeadBytes)
+      if (beast::iequals(f.name_string(), "X-Forwarded-For"))
         forwarded.append(forwarded.empty() ? "" : ", ").append(value);
     }
     if (fields > kMaxHeaderFields)

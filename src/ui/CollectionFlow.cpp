@@ -68,8 +68,8 @@ void TCollectionFlow::ShowWindow() {
     for (const TCollectionLevel& level : FCollection.Levels) keys.push_back(LevelKey(level));
     current = int(LatestPlayed(FProgress, keys).value_or(0));
   }
-  if (FTiles.Floor == QColor()) FTiles = TLevelTiles::Load(F.AppDir);
-  TCollectionWindow window(&F.Window, FSource, FCollection, FProgress, current, FTiles);
+  if (!FTiles) FTiles = TLevelTiles::Load(F.AppDir);
+  TCollectionWindow window(&F.Window, FSource, FCollection, FProgress, current, *FTiles);
   if (F.Services.Modal.ShowModal(window) == QDialog::Accepted && window.Chosen() >= 0) {
     Play(window.Chosen());
   }

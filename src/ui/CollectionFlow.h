@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "AudioFlow.h"
@@ -84,8 +85,8 @@ class TCollectionFlow {
   bool FResume = false;  // the next start of the level goes back to where play stood (not F5)
   TCollectionProgress FProgress;
   bool FProgressRead = false;
-  std::string FLastFolder;  // where the file dialog chose a collection last
-  TLevelTiles FTiles;       // the levels' pictures' tiles, read when first needed
+  std::string FLastFolder;            // where the file dialog chose a collection last
+  std::optional<TLevelTiles> FTiles;  // the levels' pictures' tiles, read when first needed
 };
 
 }  // namespace tw

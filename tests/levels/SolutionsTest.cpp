@@ -34,17 +34,17 @@ std::string ShapeFault(const levels::TLevelCheck& check) {
   const std::vector<bool>& inside = check.Inside;
   const int w = p.W, h = p.H;
   int left = w, right = -1, top = h, bottom = -1;
-  for (int c = 0; c < levels::kCells; ++c) {
+  for (int c = 0; c < kGridCells; ++c) {
     if (!p.Wall[std::size_t(c)]) continue;
-    const int x = levels::CellX(c), y = levels::CellY(c);
+    const int x = CellX(c), y = CellY(c);
     left = std::min(left, x), right = std::max(right, x);
     top = std::min(top, y), bottom = std::max(bottom, y);
     bool serves = false;
     for (int dy = -1; dy <= 1; ++dy) {
       for (int dx = -1; dx <= 1; ++dx) {
         const int nx = x + dx, ny = y + dy;
-        serves = serves || (nx >= 0 && ny >= 0 && nx < w && ny < h &&
-                            inside[std::size_t(levels::Cell(nx, ny))]);
+        serves = serves ||
+                 (nx >= 0 && ny >= 0 && nx < w && ny < h && inside[std::size_t(CellIndex(nx, ny))]);
       }
     }
     if (!serves)
@@ -118,12 +118,12 @@ levels::TPuzzle Drawn(std::initializer_list<std::string_view> Rows) {
   levels::TPuzzle p;
   p.H = int(Rows.size());
   for (const auto r : Rows) p.W = std::max(p.W, int(r.size()));
-  p.Wall.assign(std::size_t(levels::kCells), false);
+  p.Wall.assign(std::size_t(kGridCells), false);
   p.Target.assign(p.Wall.size(), false);
   int y = 0;
   for (const auto r : Rows) {
     for (int x = 0; x < int(r.size()); ++x) {
-      const int c = levels::Cell(x, y);
+      const int c = CellIndex(x, y);
       if (r[std::size_t(x)] == '#') p.Wall[std::size_t(c)] = true;
       if (r[std::size_t(x)] == '.') p.Target[std::size_t(c)] = true;
       if (r[std::size_t(x)] == '$') p.Boxes.push_back(c);
@@ -145,15 +145,15 @@ TEST(Levels, PushFiguresCountLinesChangesAndTheFirstPush) {
     int Lines, Changes, FirstFrom;  // Lines -1: refused
   } cases[] = {
       {"", 0, 0, -1},
-      {"DRR", 0, 0, -1},                      // steps only
-      {"R", 1, 0, levels::Cell(1, 2)},        // one push, from where the player stood
-      {"RR", 1, 0, levels::Cell(1, 2)},       // one box one way, no step between: one line
-      {"RLRR", 2, 0, levels::Cell(1, 2)},     // a step between two pushes of one box: two lines
-      {"RURRRRD", 2, 1, levels::Cell(1, 2)},  // the other box after: a change
-      {"DRU", 1, 0, levels::Cell(2, 3)},      // the first push after steps, from below the box
-      {"RRRR", -1, 0, 0},                     // a box into the other
-      {"LL", -1, 0, 0},                       // into the wall
-      {"X", -1, 0, 0},                        // not a move
+      {"DRR", 0, 0, -1},                   // steps only
+      {"R", 1, 0, CellIndex(1, 2)},        // one push, from where the player stood
+      {"RR", 1, 0, CellIndex(1, 2)},       // one box one way, no step between: one line
+      {"RLRR", 2, 0, CellIndex(1, 2)},     // a step between two pushes of one box: two lines
+      {"RURRRRD", 2, 1, CellIndex(1, 2)},  // the other box after: a change
+      {"DRU", 1, 0, CellIndex(2, 3)},      // the first push after steps, from below the box
+      {"RRRR", -1, 0, 0},                  // a box into the other
+      {"LL", -1, 0, 0},                    // into the wall
+      {"X", -1, 0, 0},                     // not a move
   };
   for (const auto& c : cases) {
     const auto f = levels::MeasurePushes(p, c.Moves);

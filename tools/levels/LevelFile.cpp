@@ -60,21 +60,21 @@ TLevelCheck CheckLevel(const std::string& Text) {
   TPuzzle& p = r.Puzzle;
   p.W = kW;
   p.H = kH;
-  p.Wall.assign(kCells, false);
-  p.Target.assign(kCells, false);
+  p.Wall.assign(kGridCells, false);
+  p.Target.assign(kGridCells, false);
   for (int y = 0; y < kH; ++y) {
     for (int x = 0; x < kW; ++x) {
       const auto code = board.Cell(x, y);
-      p.Wall[std::size_t(Cell(x, y))] = code == ccWall;
-      p.Target[std::size_t(Cell(x, y))] = code == ccTarget || code == ccBoxOnTarget;
+      p.Wall[std::size_t(CellIndex(x, y))] = code == ccWall;
+      p.Target[std::size_t(CellIndex(x, y))] = code == ccTarget || code == ccBoxOnTarget;
     }
   }
-  for (const TCellPos& b : board.Boxes()) p.Boxes.push_back(Cell(b.X, b.Y));
-  p.Player = Cell(board.Player().X, board.Player().Y);
+  for (const TCellPos& b : board.Boxes()) p.Boxes.push_back(CellIndex(b.X, b.Y));
+  p.Player = CellIndex(board.Player().X, board.Player().Y);
 
   // Enclosure: the player's region, walking through boxes, must not touch the screen's edge.
   std::vector<bool>& inside = r.Inside;
-  inside.assign(kCells, false);
+  inside.assign(kGridCells, false);
   std::deque<int> q{p.Player};
   inside[std::size_t(p.Player)] = true;
   bool open = false;
@@ -86,7 +86,7 @@ TLevelCheck CheckLevel(const std::string& Text) {
     const int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
     for (int d = 0; d < 4; ++d) {
       if (nx[d] < 0 || ny[d] < 0 || nx[d] >= kW || ny[d] >= kH) continue;
-      const int n = Cell(nx[d], ny[d]);
+      const int n = CellIndex(nx[d], ny[d]);
       if (p.Wall[std::size_t(n)] || inside[std::size_t(n)]) continue;
       inside[std::size_t(n)] = true;
       q.push_back(n);
@@ -96,7 +96,7 @@ TLevelCheck CheckLevel(const std::string& Text) {
   for (int b : p.Boxes) {
     if (!inside[std::size_t(b)]) error("a box lies outside the player's area");
   }
-  for (int c = 0; c < kCells; ++c) {
+  for (int c = 0; c < kGridCells; ++c) {
     if (p.Target[std::size_t(c)] && !inside[std::size_t(c)]) {
       error("a target lies outside the player's area");
       break;

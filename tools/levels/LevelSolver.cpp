@@ -18,7 +18,7 @@ std::optional<TPushFigures> MeasurePushes(const TPuzzle& P, const std::string& M
   std::vector<int> boxAt(P.Wall.size(), -1);  // which box stands on a cell
   for (std::size_t i = 0; i < P.Boxes.size(); ++i) boxAt[std::size_t(P.Boxes[i])] = int(i);
   auto open = [&](int x, int y) {
-    return x >= 0 && y >= 0 && x < P.W && y < P.H && !P.Wall[std::size_t(Cell(x, y))];
+    return x >= 0 && y >= 0 && x < P.W && y < P.H && !P.Wall[std::size_t(CellIndex(x, y))];
   };
   TPushFigures f;
   int player = P.Player, lastBox = -1, lastDir = -1;
@@ -28,7 +28,7 @@ std::optional<TPushFigures> MeasurePushes(const TPuzzle& P, const std::string& M
     if (d == kDirs) return std::nullopt;
     const int x = CellX(player) + kDx[d], y = CellY(player) + kDy[d];
     if (!open(x, y)) return std::nullopt;
-    const int to = Cell(x, y);
+    const int to = CellIndex(x, y);
     const int box = boxAt[std::size_t(to)];
     if (box < 0) {
       player = to;
@@ -36,7 +36,7 @@ std::optional<TPushFigures> MeasurePushes(const TPuzzle& P, const std::string& M
       continue;
     }
     if (!open(x + kDx[d], y + kDy[d])) return std::nullopt;
-    const int beyond = Cell(x + kDx[d], y + kDy[d]);
+    const int beyond = CellIndex(x + kDx[d], y + kDy[d]);
     if (boxAt[std::size_t(beyond)] >= 0) return std::nullopt;
     boxAt[std::size_t(beyond)] = box;
     boxAt[std::size_t(to)] = -1;
@@ -56,7 +56,7 @@ std::optional<TSolution> Solve(const TPuzzle& P, const TSolveLimits& Limits) {
   tw::TBoard board;
   for (int y = 0; y < P.H && y < tw::kGridRows; ++y) {
     for (int x = 0; x < P.W && x < tw::kGridCols; ++x) {
-      const std::size_t c = std::size_t(Cell(x, y));
+      const std::size_t c = std::size_t(CellIndex(x, y));
       board.SetCell(x, y, P.Wall[c] ? tw::ccWall : P.Target[c] ? tw::ccTarget : tw::ccFloor);
     }
   }

@@ -11,21 +11,9 @@
 
 namespace tw::levels {
 
-// Cells are numbered as the game's board numbers them (tw::CellIndex, column by column over
-// the whole grid), here as everywhere.
-inline int Cell(int X, int Y) {
-  return tw::CellIndex(X, Y);
-}
-inline int CellX(int C) {
-  return C / tw::kGridRows;
-}
-inline int CellY(int C) {
-  return C % tw::kGridRows;
-}
-inline constexpr int kCells = tw::kGridCells;
-
 // A level as the solver sees it, within a rectangle of W x H cells at the grid's corner; its
-// vectors hold every cell of the grid (kCells), by the grid's numbering.
+// vectors hold every cell of the grid (kGridCells), numbered as the board numbers them
+// (CellIndex, CellX, CellY).
 struct TPuzzle {
   int W = 0, H = 0;
   std::vector<bool> Wall;

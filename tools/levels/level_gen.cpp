@@ -35,14 +35,14 @@ const int kDy[4] = {0, -1, 0, 1};
 
 struct TRoom {
   std::vector<std::string> Lines;
-  std::vector<bool> Inside = std::vector<bool>(kCells, false);
-  std::vector<bool> Wall = std::vector<bool>(kCells, true);
-  std::vector<bool> Target = std::vector<bool>(kCells, false);
+  std::vector<bool> Inside = std::vector<bool>(tw::kGridCells, false);
+  std::vector<bool> Wall = std::vector<bool>(tw::kGridCells, true);
+  std::vector<bool> Target = std::vector<bool>(tw::kGridCells, false);
   std::vector<int> Targets;
   int Step(int c, int d) const {
-    const int x = CellX(c) + kDx[d], y = CellY(c) + kDy[d];
-    if (x < 0 || y < 0 || x >= kW || y >= kH || Wall[std::size_t(Cell(x, y))]) return -1;
-    return Cell(x, y);
+    const int x = tw::CellX(c) + kDx[d], y = tw::CellY(c) + kDy[d];
+    if (x < 0 || y < 0 || x >= kW || y >= kH || Wall[std::size_t(tw::CellIndex(x, y))]) return -1;
+    return tw::CellIndex(x, y);
   }
 };
 
@@ -59,7 +59,7 @@ struct THash {
 
 // The smallest cell the player can reach, and the reachable set.
 int Region(const TRoom& r, const std::vector<bool>& box, int from, std::vector<bool>& reach) {
-  reach.assign(kCells, false);
+  reach.assign(tw::kGridCells, false);
   std::deque<int> q{from};
   reach[std::size_t(from)] = true;
   int least = from;
@@ -92,12 +92,12 @@ TPool Search(const TRoom& room, std::size_t maxStates, int maxDepth, int layers)
   // Level 0: boxes on the targets, the player in each region of the solved room.
   std::vector<TState> frontier;
   std::unordered_set<TState, THash> seen;
-  std::vector<bool> box(kCells, false), reach, covered(kCells, false);
+  std::vector<bool> box(tw::kGridCells, false), reach, covered(tw::kGridCells, false);
   for (int t : room.Targets) box[std::size_t(t)] = true;
-  for (int c = 0; c < kCells; ++c) {
+  for (int c = 0; c < tw::kGridCells; ++c) {
     if (!room.Inside[std::size_t(c)] || box[std::size_t(c)] || covered[std::size_t(c)]) continue;
     const int least = Region(room, box, c, reach);
-    for (int k = 0; k < kCells; ++k)
+    for (int k = 0; k < tw::kGridCells; ++k)
       covered[std::size_t(k)] = covered[std::size_t(k)] || reach[std::size_t(k)];
     TState s(room.Targets.begin(), room.Targets.end());
     std::sort(s.begin(), s.end());
@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     line.resize(std::min<std::size_t>(line.size(), kW));
     for (int x = 0; x < int(line.size()); ++x) {
-      const int c = Cell(x, y);
+      const int c = tw::CellIndex(x, y);
       const char ch = line[std::size_t(x)];
       room.Wall[std::size_t(c)] = ch == '1';
       if (ch == '3') marked = c;
@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   {
-    std::vector<bool> none(kCells, false);
+    std::vector<bool> none(tw::kGridCells, false);
     Region(room, none, marked, room.Inside);
   }
 
@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
       // Targets inside, away from the marked start, where a box can be pulled off: two free
       // cells in a line beside it (a box that cannot leave its target makes no puzzle).
       std::vector<int> cells;
-      for (int c = 0; c < kCells; ++c) {
+      for (int c = 0; c < tw::kGridCells; ++c) {
         bool pullable = false;
         for (int d = 0; d < 4; ++d) {
           const int p = room.Step(c, d);
@@ -275,13 +275,13 @@ int main(int argc, char** argv) {
     std::stable_sort(fair.begin(), fair.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
     if (int(fair.size()) > candidates) fair.resize(std::size_t(candidates));
-    std::vector<bool> box(kCells, false), reach;
+    std::vector<bool> box(tw::kGridCells, false), reach;
     for (const auto& [s, depth] : fair) {
       std::fill(box.begin(), box.end(), false);
       for (std::size_t i = 0; i < n; ++i) box[s[i]] = true;
       Region(r, box, s[n], reach);
       std::vector<int> cells;
-      for (int c = 0; c < kCells; ++c) {
+      for (int c = 0; c < tw::kGridCells; ++c) {
         if (reach[std::size_t(c)] && !r.Target[std::size_t(c)]) cells.push_back(c);
       }
       if (cells.empty()) continue;
@@ -323,9 +323,9 @@ int main(int argc, char** argv) {
   const std::size_t n = chosenRoom.Targets.size();
   std::vector<std::string> out = room.Lines;
   auto put = [&](int c, char ch) {
-    std::string& row = out[std::size_t(CellY(c))];
-    if (int(row.size()) <= CellX(c)) row.resize(std::size_t(CellX(c) + 1), '0');
-    row[std::size_t(CellX(c))] = ch;
+    std::string& row = out[std::size_t(tw::CellY(c))];
+    if (int(row.size()) <= tw::CellX(c)) row.resize(std::size_t(tw::CellX(c) + 1), '0');
+    row[std::size_t(tw::CellX(c))] = ch;
   };
   for (int t : chosenRoom.Targets) put(t, '4');
   for (std::size_t i = 0; i < n; ++i)

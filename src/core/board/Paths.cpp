@@ -93,8 +93,8 @@ std::optional<std::vector<std::uint8_t>> BoxPath(const TBoard& Board, TCellPos F
     if (n.Cost != best[n.State]) continue;
     if (++expanded > kMaxSearchStates) return std::nullopt;
     const int boxIndex = int(n.State / kGridCells), playerIndex = int(n.State % kGridCells);
-    const TCellPos box{boxIndex / kGridRows, boxIndex % kGridRows};
-    const TCellPos player{playerIndex / kGridRows, playerIndex % kGridRows};
+    const TCellPos box{CellX(boxIndex), CellY(boxIndex)};
+    const TCellPos player{CellX(playerIndex), CellY(playerIndex)};
     if (box == To) {
       std::vector<std::uint8_t> keys;
       for (std::size_t s = n.State; s != start; s = cameFrom[s]) keys.push_back(cameKey[s]);

@@ -37,6 +37,13 @@ inline constexpr bool InGrid(int x, int y) {
 inline constexpr int CellIndex(int x, int y) {
   return x * kGridRows + y;
 }
+// The column and the row of a cell index.
+inline constexpr int CellX(int Index) {
+  return Index / kGridRows;
+}
+inline constexpr int CellY(int Index) {
+  return Index % kGridRows;
+}
 
 // Windows virtual-key codes; they are also the facings and the recorded bytes.
 inline constexpr std::uint16_t vkLeft = 37;

@@ -348,9 +348,8 @@ TCollection ParseCollection(std::string_view Text) {
   // directly below a level's last row (no blank line between), and notes directly above its
   // first row. Where such lines touch two levels, the file's way decides between them. A level
   // with no note next to it takes the file's way among the notes apart.
-  std::vector<std::string> titles(blocks.size());
-  std::vector<bool> placed(blocks.size(), false);
-  std::set<std::size_t> claimed;  // the lines of notes that named a level
+  std::vector<std::string> titles(blocks.size());  // empty: no note next to the level
+  std::set<std::size_t> claimed;                   // the lines of notes that named a level
   for (std::size_t k = 0; k < blocks.size(); ++k) {
     const TBlock& b = blocks[k];
     std::vector<TNote> below;  // the meta notes touching the last row
@@ -372,7 +371,6 @@ TCollection ParseCollection(std::string_view Text) {
     const bool useBelow = !fromBelow.empty() && (*after || fromAbove.empty());
     titles[k] = useBelow ? fromBelow : fromAbove;
     if (titles[k].empty()) continue;
-    placed[k] = true;
     for (const TNote& n : useBelow ? below : above) claimed.insert(n.Line);
   }
 
@@ -381,7 +379,7 @@ TCollection ParseCollection(std::string_view Text) {
     TBlock& b = blocks[k];
     bool unused = false;
     std::string title = titles[k];
-    if (!placed[k]) {
+    if (title.empty()) {
       // The notes that named no level.
       auto loose = [&](const std::vector<TNote>& Notes) {
         std::vector<TNote> unclaimed;
