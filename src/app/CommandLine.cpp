@@ -1,8 +1,11 @@
 #include "CommandLine.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "collection/Collection.h"
+#include "solve/SolveLine.h"
 #include "support/FileUtil.h"
 
 namespace tw {
@@ -46,6 +49,26 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
       c.Version = true;
     } else if (a == "--list" && i + 1 < Args.size() && c.List.empty()) {
       c.List = Args[++i];
+    } else if (a == "--solve" && i + 1 < Args.size() && c.Solve.empty()) {
+      c.Solve = Args[++i];
+    } else if (a == "--level" && i + 1 < Args.size()) {
+      const std::string& v = Args[++i];
+      char* end = nullptr;
+      const long n = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end || n < 1 || n > long(kMaxCollectionLevels)) {
+        c.Error = "--level must be a level number from 1, not \"" + v + "\"";
+      } else {
+        c.Level = int(n);
+      }
+    } else if (a == "--time-limit" && i + 1 < Args.size()) {
+      const std::string& v = Args[++i];
+      char* end = nullptr;
+      const double s = std::strtod(v.c_str(), &end);
+      if (v.empty() || *end || !(s > 0) || s > 1e6) {
+        c.Error = "--time-limit must be a number of seconds above 0, not \"" + v + "\"";
+      } else {
+        c.TimeLimit = s;
+      }
     } else if (a.rfind("--", 0) == 0 && c.Unknown.empty()) {
       c.Unknown = a;
     }
@@ -60,6 +83,12 @@ std::string GameUsage() {
          "  --list FILE  list the levels of FILE, one a line (number, title, size and boxes,\n"
          "               or the reason it is refused), and exit: 0 when the file could be\n"
          "               read, 1 when not; no display is needed\n"
+         "  --solve FILE [--level N] [--time-limit S]\n"
+         "               solve the levels of FILE (or only level N), S seconds each at most\n"
+         "               (60 by default), and print a line a level: N, title, \"solved\",\n"
+         "               moves, pushes and the moves in the notation (l u r d a step,\n"
+         "               L U R D a push), or N, title, \"unsolved\" and why; tab-separated,\n"
+         "               no display needed; 0 when every level was read\n"
          "  --help     this text\n"
          "  --version  the version\n\n"
          "The toolkit's own options (-platform NAME, -style NAME, ...) are passed on to it.\n";
@@ -91,6 +120,47 @@ int ListLevels(const std::string& File) {
       ParseCollection(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
   std::fwrite(text.data(), 1, text.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int SolveLevels(const TCommandLine& Options) {
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes = ReadFileBytes(Options.Solve, kMaxCollectionBytes);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tollywinder: %s cannot be read: %s\n", Options.Solve.c_str(), e.what());
+    return 1;
+  }
+  const TCollection c =
+      ParseCollection(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  TSolveOptions solve;
+  if (Options.TimeLimit > 0) solve.Budget.MaxSeconds = Options.TimeLimit;
+  const std::size_t total = c.Levels.size() + c.Refused.size();
+  if (Options.Level > 0 && std::size_t(Options.Level) > total) {
+    std::fprintf(stderr, "tollywinder: %s has %zu levels, not %d\n", Options.Solve.c_str(), total,
+                 Options.Level);
+    return 1;
+  }
+  bool refused = false;
+  std::size_t kept = 0, next = 0;
+  for (std::size_t n = 1; n <= total; ++n) {
+    std::string line;
+    const bool wanted = Options.Level == 0 || std::size_t(Options.Level) == n;
+    if (next < c.Refused.size() && std::size_t(c.Refused[next].Number) == n) {
+      const TRefusedLevel& r = c.Refused[next++];
+      if (!wanted) continue;
+      refused = true;
+      std::string title = r.Title;
+      std::replace(title.begin(), title.end(), '\t', ' ');
+      line = std::to_string(n) + "\t" + title + "\trefused: " + r.Reason + "\n";
+    } else if (kept < c.Levels.size()) {
+      const TCollectionLevel& l = c.Levels[kept++];
+      if (!wanted) continue;
+      line = SolveLine(int(n), l.Title, CollectionBoard(l), solve);
+    }
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);  // a line as soon as its level is done
+  }
+  return std::ferror(stdout) || refused ? 1 : 0;
 }
 
 }  // namespace tw

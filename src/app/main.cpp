@@ -22,7 +22,12 @@ int main(int argc, char* argv[]) {
     std::printf("tollywinder %s\n", TW_VERSION);
     return 0;
   }
+  if (!options.Error.empty()) {
+    std::fprintf(stderr, "tollywinder: %s\n", options.Error.c_str());
+    return 2;
+  }
   if (!options.List.empty()) return tw::ListLevels(options.List);
+  if (!options.Solve.empty()) return tw::SolveLevels(options);
   // Said before anything is written: without a display the toolkit would abort after the
   // settings file was made.
   if (const auto why = tw::MissingDisplay(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),

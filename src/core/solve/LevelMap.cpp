@@ -12,7 +12,8 @@ bool IsOpenCode(std::uint8_t Code) {
   return Code == ccFloor || Code == ccTarget || IsBoxCode(Code);
 }
 
-TLevelMap::TLevelMap(const TBoard& Board) : FNumber(kGridCells, -1) {
+TLevelMap::TLevelMap(const TBoard& Board, const std::vector<bool>* NoBox)
+    : FNumber(kGridCells, -1) {
   // The player's area, walking through boxes: what lies beyond it never takes part in play.
   if (Board.HasPlayer() && IsOpenCode(Board.CellOrWall(Board.Player().X, Board.Player().Y))) {
     const TCellPos start = Board.Player();
@@ -43,7 +44,8 @@ TLevelMap::TLevelMap(const TBoard& Board) : FNumber(kGridCells, -1) {
     }
     const std::uint8_t code = Board.Cell(p.X, p.Y);
     FTarget[c] = code == ccTarget || code == ccBoxOnTarget;
-    FDead[c] = dead[std::size_t(CellIndex(p.X, p.Y))];
+    const auto index = std::size_t(CellIndex(p.X, p.Y));
+    FDead[c] = dead[index] || (NoBox && (*NoBox)[index]);
     if (FTarget[c]) FTargets.push_back(int(c));
   }
   // Backwards from each target: a box on B reaches C = B + d when the player can stand on
@@ -59,7 +61,9 @@ TLevelMap::TLevelMap(const TBoard& Board) : FNumber(kGridCells, -1) {
       todo.pop_front();
       for (int d = 0; d < kStepCount; ++d) {
         const int b = Next(c, (d + 2) % 4);
-        if (b < 0 || dist[b] != kFar || Next(b, (d + 2) % 4) < 0) continue;
+        if (b < 0 || dist[b] != kFar || FDead[std::size_t(b)] || Next(b, (d + 2) % 4) < 0) {
+          continue;
+        }
         dist[b] = std::uint16_t(dist[c] + 1);
         todo.push_back(b);
       }

@@ -21,7 +21,8 @@ inline constexpr std::uint16_t kFar = 0xFFFF;  // no way there
 
 class TLevelMap {
  public:
-  explicit TLevelMap(const TBoard& Board);
+  // NoBox, by CellIndex when given, marks cells no box may be pushed onto (they count as dead).
+  explicit TLevelMap(const TBoard& Board, const std::vector<bool>* NoBox = nullptr);
 
   // The cells of the player's area, walking through boxes, are numbered 0..Cells()-1, the
   // player's own first; a box elsewhere can never be moved. No player, no cells.

@@ -28,9 +28,15 @@ enum class TVerdict : std::uint8_t {
   Stopped,      // asked to stop
 };
 
+// Why a search gave up (OutOfBudget).
+enum class TLimit : std::uint8_t { None, Time, Memory };
+
 struct TSolveBudget {
+  // States kept by one pass of the search.
   std::size_t MaxStates = 4'000'000;
+  // Everything the search allocates at once, all its passes and tables counted as they grow.
   std::size_t MaxBytes = std::size_t(192) << 20;
+  double MaxSeconds = 60;
 };
 
 struct TSolveOptions {
@@ -47,10 +53,12 @@ struct TSolveResult {
   std::vector<std::uint8_t> Keys;  // arrow key codes, walks and pushes
   int Pushes = 0;
   // Keys are proved to have the fewest moves (FewestMoves) or pushes (Soon); false when the
-  // budget made the search settle for any solution.
+  // budget made the search settle for any solution, or the level was solved room by room.
   bool Optimal = false;
-  std::size_t Expanded = 0;   // states expanded, by every pass
-  std::size_t PeakBytes = 0;  // the most the search held at once, estimated
+  TLimit Limit = TLimit::None;  // OutOfBudget: the limit reached
+  std::size_t Expanded = 0;     // states expanded, by every pass
+  std::size_t PeakBytes = 0;    // the most the search held at once
+  int Rooms = 1;                // solved room by room: how many
 };
 
 TSolveResult Solve(const TBoard& Board, const TSolveOptions& Options = {});
