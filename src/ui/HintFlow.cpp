@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QWidget>
+#include <utility>
 
 namespace tw {
 
@@ -34,8 +35,12 @@ void THintFlow::Request() {
     F.PlayKeys(std::move(keys));
     return;
   }
-  if (FSearch && F.Game.Play().Position() == FFor) return;  // already looking from here
+  if (FSearch && F.Game.Play().Position() == FFor) {
+    FWhole = false;  // already looking from here: now for the next push only
+    return;
+  }
   StopSearch();
+  FWhole = false;
   FHint.reset();
   FFor = F.Game.Play().Position();
   THintRequest request{FFor, F.Game.Play().PositionsBeforePushes(), FBudget};
@@ -51,9 +56,35 @@ void THintFlow::Request() {
   FSlow.start();
 }
 
+void THintFlow::Solve() {
+  if (!F.MayPlay()) return;
+  if (const THint* shown = Shown()) {
+    PlayWhole(*shown);
+    return;
+  }
+  const bool searching = FSearch && F.Game.Play().Position() == FFor;
+  if (!searching) Request();
+  FWhole = FSearch != nullptr;
+  if (FWhole) Say("Looking for a solution...");
+}
+
+void THintFlow::PlayWhole(const THint& Hint) {
+  std::vector<std::uint8_t> keys = Hint.Solution;
+  ++FUsed;
+  FHint.reset();
+  F.Board.update();
+  Say("Solving: any key or click takes over");
+  FSolving = true;
+  F.PlayKeys(std::move(keys));
+}
+
 void THintFlow::Found(THint Hint) {
   StopSearch();
   if (!(F.Game.Play().Position() == FFor)) return;  // play moved meanwhile
+  if (std::exchange(FWhole, false) && Hint.Kind == THintKind::Push) {
+    PlayWhole(Hint);
+    return;
+  }
   const QString text = QString::fromStdString(HintText(Hint));
   Say(text);
   const bool offerTakeBack = Hint.Kind == THintKind::Lost && Hint.TakeBack > 0;
@@ -86,6 +117,10 @@ void THintFlow::Progress(double Share) {
 }
 
 void THintFlow::PositionChanged() {
+  if (FSolving && !F.Playing()) {
+    FSolving = false;
+    Say({});
+  }
   if (FSearch) {
     StopSearch();
     Say({});

@@ -32,12 +32,18 @@ class THintFlow {
     std::function<void(std::vector<std::uint8_t>)> PlayKeys;
     // Whether play may move now (a level in play, no replay).
     std::function<bool()> MayPlay;
+    // Whether keys played by PlayKeys are still being played.
+    std::function<bool()> Playing;
   };
   explicit THintFlow(TParts Parts);
   ~THintFlow();
 
   // The H key and the Hint button: plays the hint shown, or looks for one.
   void Request();
+  // The S key: the whole way to win from here, played step by step (any key or click stops
+  // it, and play goes on from there); looked for first unless a hint shown has it. Counts as
+  // one hint.
+  void Solve();
   // Play moved or a level started: the search stops, the hint goes.
   void PositionChanged();
   // A new level: no hint used yet.
@@ -55,6 +61,7 @@ class THintFlow {
   void Progress(double Share);
   void Say(const QString& Text);
   void StopSearch();
+  void PlayWhole(const THint& Hint);
 
   TParts F;
   TSolveBudget FBudget;
@@ -64,6 +71,8 @@ class THintFlow {
   int FUsed = 0;
   QTimer FSlow;
   double FShare = 0;
+  bool FWhole = false;    // the search under way was asked for by Solve
+  bool FSolving = false;  // a solution is being played
 };
 
 }  // namespace tw

@@ -70,7 +70,7 @@ TLevelFlow::TLevelFlow(TParts Parts)
       FBests(ReadBestsFile(F.Settings.Folders.Progress + kBestsFileName)),
       FHints({F.Game, F.StatusBar, F.Services.Dialogs, F.Board,
               [this](std::vector<std::uint8_t> Keys) { Walk(std::move(Keys)); },
-              [this] { return MouseMayPlay(); }}),
+              [this] { return MouseMayPlay(); }, [this] { return Walking(); }}),
       FCollections({F.AppDir, F.Game, F.Services, F.Settings, F.Audio, F.Window, F.WindowComponent,
                     F.StatusBar, FHints, F.Look, [this] { Start(); }}) {
   FWalkTimer.setInterval(kWalkStepMs);

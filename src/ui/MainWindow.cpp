@@ -116,6 +116,8 @@ void T_frm_main::BuildActions() {
       {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
   act_hint = NewAction("act_hint", "Hint", "");
   act_hint->setShortcut(Qt::Key_H);
+  act_solve = NewAction("act_solve", "Solve", "");
+  act_solve->setShortcut(Qt::Key_S);
   act_open_collection = NewAction("act_open_collection", "Open a Level Collection...", "open");
   act_open_collection->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
   act_paste_collection = NewAction("act_paste_collection", "Paste Levels", "");
@@ -279,6 +281,7 @@ void T_frm_main::WireActions() {
   On(act_undo, &QAction::triggered, [this] { FLevelFlow->Undo(); });
   On(act_redo, &QAction::triggered, [this] { FLevelFlow->Redo(); });
   On(act_hint, &QAction::triggered, [this] { FLevelFlow->Hints().Request(); });
+  On(act_solve, &QAction::triggered, [this] { FLevelFlow->Hints().Solve(); });
   On(act_collection, &QAction::triggered, [this] { FLevelFlow->Collections().ShowWindow(); });
   On(act_ribbon_fold, &QAction::triggered, [this] { Ribbon->ToggleFolded(); });
   Bind(timer_form, &QTimer::timeout, &T_frm_main::timer_formTimer);

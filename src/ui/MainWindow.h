@@ -87,6 +87,7 @@ class T_frm_main : public QWidget, public TComponent {
   QAction* act_undo;                       // Ctrl+Z, Backspace
   QAction* act_redo;                       // Ctrl+Y, Ctrl+Shift+Z
   QAction* act_hint;                       // H: the next push, shown; again: played
+  QAction* act_solve;                      // S: the whole way to win, played step by step
   QAction* act_open_collection;            // Ctrl+L: a level collection from a file
   QAction* act_paste_collection;           // Ctrl+V: levels from the clipboard
   QAction* act_collection;                 // the open collection's window again

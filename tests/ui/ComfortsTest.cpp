@@ -238,6 +238,38 @@ TEST_F(Comforts, AHintIsShownUntilAMoveAndPlayedByAskingAgain) {
       << "only the hint played counts: " << result;
 }
 
+// S plays the whole way to win step by step; a key stops it and play goes on from there by
+// hand; S again from there wins, and counts as one hint more.
+TEST_F(Comforts, SolvePlaysTheWholeSolutionUntilAKeyTakesOver) {
+  Folder.Write("map/01.map", "111111111\n130200041\n111111111\n");
+  Key(Qt::Key_F5);
+  THintFlow& hints = TMainWindowProbe::Flow(*W).Hints();
+  QLabel* status = dxStatusBar()->dxHintStatus();
+  Key(Qt::Key_S);
+  ASSERT_TRUE(test::WaitUntil([&] { return G().MoveCount() >= 2; }));
+  EXPECT_EQ(status->text().toStdString(), "Solving: any key or click takes over");
+  QTest::keyClick(W.get(), Qt::Key_Shift);
+  const int stopped = G().MoveCount();
+  EXPECT_FALSE(TMainWindowProbe::Flow(*W).Walking()) << "any key stops it";
+  EXPECT_LT(stopped, 6);
+  Key(Qt::Key_Left);  // taken over: a move of the player's own
+  EXPECT_EQ(G().MoveCount(), stopped + 1);
+  EXPECT_TRUE(status->text().isEmpty());
+  std::string result, recorded;
+  Modal.Answers.push_back([&](QDialog& D) {
+    result = static_cast<T_frmVictory&>(D).lblResult->text().toStdString();
+    recorded = Recorded();
+    EXPECT_EQ(hints.Used(), 2);
+    static_cast<T_frmVictory&>(D).cxOK->click();
+  });
+  Key(Qt::Key_S);
+  ASSERT_TRUE(test::WaitUntil([&] { return !result.empty(); }, 10000));
+  const std::string prefix = std::string(std::size_t(stopped), 'R') + "L";
+  EXPECT_EQ(recorded.substr(0, prefix.size()), prefix);
+  EXPECT_EQ(recorded.find_first_not_of('R', prefix.size()), std::string::npos) << recorded;
+  EXPECT_NE(result.find(", 2 hints"), std::string::npos) << result;
+}
+
 // H asked again and again, with the player moving between: only the hints played count.
 TEST_F(Comforts, HintsCountWhenPlayedNotWhenShown) {
   Folder.Write("map/01.map", "11111111\n13002041\n11111111\n");

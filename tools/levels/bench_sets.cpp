@@ -121,7 +121,16 @@ std::optional<TCollectionLevel> Join(const std::vector<const TRoom*>& Rooms,
     // Through the door, then the room alone (the next door shut) as the search solves it.
     if (!WalkTo(board, {left[k], 1 + Doors[k - 1]}, keys)) return std::nullopt;
     TBoard alone = board;
-    if (k < Doors.size()) alone.SetCell(left[k + 1], 1 + Doors[k], ccWall);
+    if (k < Doors.size()) {
+      alone.ClearBoxes();
+      for (int x = 0; x < kGridCols; ++x) {
+        for (int y = 0; y < kGridRows; ++y) {
+          if (x >= left[k + 1]) alone.SetCell(x, y, ccWall);
+          const std::uint8_t c = alone.Cell(x, y);
+          if (c == ccBox || c == ccBoxOnTarget) alone.AddBox({x, y});
+        }
+      }
+    }
     TSolveOptions options;
     options.Budget.MaxSeconds = 5;
     const TSolveResult r = Solve(alone, options);

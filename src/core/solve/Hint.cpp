@@ -69,6 +69,7 @@ THint FindHint(const THintRequest& Request, const std::atomic<bool>* Stop,
   }
   hint.Kind = THintKind::Push;
   hint.Optimal = s.Optimal;
+  hint.Solution = s.Keys;
   TBoard board = Request.Now.Board;
   for (const std::uint8_t key : s.Keys) {
     const TMoveOutcome o = board.ApplyKey(key);

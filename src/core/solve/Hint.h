@@ -34,11 +34,12 @@ enum class THintKind : std::uint8_t {
 
 struct THint {
   THintKind Kind = THintKind::OutOfBudget;
-  std::vector<std::uint8_t> Keys;  // the walk, then the push
-  std::vector<TCellPos> Walk;      // the cells the player walks through before the push
-  TCellPos Box;                    // the box pushed
-  std::uint8_t Push = 0;           // the key that pushes it
-  bool Optimal = false;            // part of a solution with the fewest pushes
+  std::vector<std::uint8_t> Keys;      // the walk, then the push
+  std::vector<std::uint8_t> Solution;  // Push: every key of the way to win found, Keys first
+  std::vector<TCellPos> Walk;          // the cells the player walks through before the push
+  TCellPos Box;                        // the box pushed
+  std::uint8_t Push = 0;               // the key that pushes it
+  bool Optimal = false;                // part of a solution with the fewest pushes
   // Lost: the moves to take back to the last position that can still be won; -1 when none is
   // known (the history holds none, or deciding one ran out of budget).
   int TakeBack = -1;

@@ -144,43 +144,73 @@ TBoard RoomBoard(const TBoard& Board, const TLevelMap& Map,
   return room;
 }
 
-// Room after room, each searched with the others standing still, the one nearest the player
-// first among those that can be solved from where it stands. Nothing when some room could not
-// be solved that way: the whole search decides then.
-std::optional<TSolveResult> SolveRooms(const TBoard& Board, const TLevelMap& Map,
-                                       std::vector<std::vector<int>> Rooms, const TContext& C) {
-  TSolveResult result;
-  result.Verdict = TVerdict::Solved;
-  result.Rooms = int(Rooms.size());
-  TBoard board = Board;
-  std::vector<bool> done(Rooms.size(), false);
-  for (std::size_t left = Rooms.size(); left > 0; --left) {
-    bool solved = false;
-    for (std::size_t r = 0; r < Rooms.size() && !solved; ++r) {
-      if (done[r]) continue;
+// Room after room, each searched with the others standing still: the first that can be solved
+// from where the player stands, then the rest from where that leaves it, going back to try
+// another order when the rest cannot be solved (a room's last push may shut a door). Nothing
+// when no order works within a few tries: the whole search decides then.
+class TRoomSolver {
+ public:
+  TRoomSolver(const TLevelMap& Map, std::vector<std::vector<int>> Rooms, const TContext& C)
+      : FMap(Map), FRooms(std::move(Rooms)), FDone(FRooms.size(), false), FC(C) {
+    FTries = 4 * FRooms.size() * FRooms.size();
+  }
+
+  std::optional<TSolveResult> Run(const TBoard& Board) {
+    FResult.Verdict = TVerdict::Solved;
+    FResult.Rooms = int(FRooms.size());
+    if (!Next(Board, FRooms.size())) {
+      if (FResult.Verdict == TVerdict::Stopped) {
+        FResult.Keys.clear();
+        return FResult;
+      }
+      return std::nullopt;
+    }
+    return FResult;
+  }
+
+ private:
+  bool Next(const TBoard& Board, std::size_t Left) {
+    if (Left == 0) return true;
+    for (std::size_t r = 0; r < FRooms.size(); ++r) {
+      if (FDone[r]) continue;
+      if (FTries == 0 || FOver) return false;
+      --FTries;
       std::vector<bool> noBox;
-      const TBoard room = RoomBoard(board, Map, Rooms, r, noBox);
+      const TBoard room = RoomBoard(Board, FMap, FRooms, r, noBox);
       const TLevelMap roomMap(room, &noBox);
-      const TSolveResult part = SolveMap(room, roomMap, C);
-      result.Expanded += part.Expanded;
+      const TSolveResult part = SolveMap(room, roomMap, FC);
+      FResult.Expanded += part.Expanded;
       if (part.Verdict == TVerdict::Stopped) {
-        result.Verdict = TVerdict::Stopped;
-        result.Keys.clear();
-        return result;
+        FResult.Verdict = TVerdict::Stopped;
+        FOver = true;
+        return false;
       }
       if (part.Verdict != TVerdict::Solved) {
-        if (part.Limit == TLimit::Time) return std::nullopt;
+        if (part.Limit == TLimit::Time) FOver = true;
         continue;  // perhaps once another room is done
       }
-      for (const std::uint8_t k : part.Keys) board.ApplyKey(k);
-      result.Keys.insert(result.Keys.end(), part.Keys.begin(), part.Keys.end());
-      result.Pushes += part.Pushes;
-      done[r] = solved = true;
+      TBoard after = Board;
+      for (const std::uint8_t k : part.Keys) after.ApplyKey(k);
+      const std::size_t keys = FResult.Keys.size();
+      FResult.Keys.insert(FResult.Keys.end(), part.Keys.begin(), part.Keys.end());
+      FResult.Pushes += part.Pushes;
+      FDone[r] = true;
+      if (Next(after, Left - 1)) return true;
+      FDone[r] = false;
+      FResult.Keys.resize(keys);
+      FResult.Pushes -= part.Pushes;
     }
-    if (!solved) return std::nullopt;
+    return false;
   }
-  return result;
-}
+
+  const TLevelMap& FMap;
+  std::vector<std::vector<int>> FRooms;
+  std::vector<bool> FDone;
+  const TContext& FC;
+  std::size_t FTries;
+  bool FOver = false;  // stopped, or out of time
+  TSolveResult FResult;
+};
 
 }  // namespace
 
@@ -205,7 +235,7 @@ TSolveResult Solve(const TBoard& Board, const TSolveOptions& Options) {
       if (!rooms.empty()) {
         // Half the time for the rooms one by one; what they leave goes to the whole search.
         const TContext half{Options, meter, start + (context.Deadline - start) / 2};
-        if (std::optional<TSolveResult> r = SolveRooms(Board, map, std::move(rooms), half)) {
+        if (std::optional<TSolveResult> r = TRoomSolver(map, std::move(rooms), half).Run(Board)) {
           r->PeakBytes = meter.Peak;
           if (r->Verdict == TVerdict::Solved) CheckWins(Board, r->Keys);
           return *r;

@@ -1,0 +1,125 @@
+// The solver on levels larger than the game's: rooms one at a time, tunnels, its limits, and
+// its answer as a line for the command line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/MapText.h"
+#include "board/MoveNotation.h"
+#include "collection/Collection.h"
+#include "game/DataFiles.h"
+#include "play/Replay.h"
+#include "solve/LevelMap.h"
+#include "solve/Rooms.h"
+#include "solve/SolveLine.h"
+#include "solve/Solver.h"
+#include "support/FileUtil.h"
+
+namespace tw {
+namespace {
+
+TBoard Level(std::initializer_list<const char*> Rows) {
+  TCollectionLevel l;
+  for (const char* r : Rows) l.Rows.emplace_back(r);
+  return CollectionBoard(l);
+}
+
+TBoard GameLevel(int N) {
+  const auto bytes =
+      ReadFileBytes(std::string(TW_SOURCE_DIR "/data/") + data::LevelMap(N), 1 << 16);
+  return ParseMap(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::size_t RoomsOf(const TBoard& Board) {
+  const TLevelMap map(Board);
+  std::vector<std::uint8_t> boxes(std::size_t(map.Cells()), 0);
+  for (const TCellPos& b : Board.Boxes()) boxes[std::size_t(map.Number(b))] = 1;
+  return BoxRooms(map, boxes).size();
+}
+
+// Two rooms behind a door split; a box that must cross the door, or a room's own narrow place,
+// does not; either way the level is solved and the rule agrees.
+TEST(SolverRooms, RoomsSplitWhereBoxesAndTargetsBalance) {
+  const struct {
+    const char* Name;
+    TBoard Board;
+    std::size_t Rooms;
+  } cases[] = {
+      {"two rooms and a door",
+       Level({"###########", "#@   ##   #", "#  $.  $. #", "#    ##   #", "###########"}), 2},
+      {"boxes must go through the door",
+       Level({"###########", "#    ##   #", "#    ##   #", "#@$    .. #", "#  $ ##   #",
+              "#    ##   #", "###########"}),
+       0},
+      {"a narrow place inside one room",
+       Level({"#########", "#@  #   #", "# $  $..#", "#   #   #", "#########"}), 0},
+      {"three rooms",
+       Level({"################", "#@   ##   ##   #", "#  $.  $.    $.#", "#    ##   ##   #",
+              "################"}),
+       3},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RoomsOf(c.Board), c.Rooms) << c.Name;
+    const TSolveResult r = Solve(c.Board);
+    ASSERT_EQ(r.Verdict, TVerdict::Solved) << c.Name;
+    EXPECT_EQ(r.Rooms, std::max<int>(1, int(c.Rooms))) << c.Name;
+    EXPECT_EQ(r.Optimal, c.Rooms == 0) << c.Name << ": room by room proves nothing";
+    EXPECT_TRUE(ReplayRecording(c.Board, r.Keys, false).WinsExactly(r.Keys.size())) << c.Name;
+  }
+}
+
+// A box pushed into a one-wide tunnel goes through it in one step of the search.
+TEST(SolverRooms, ATunnelIsOneStep) {
+  const TBoard b = Level({"###########", "#@$      .#", "###########"});
+  const TSolveResult r = Solve(b);
+  ASSERT_EQ(r.Verdict, TVerdict::Solved);
+  EXPECT_EQ(r.Pushes, 7);
+  EXPECT_EQ(r.Expanded, 1u);
+  EXPECT_EQ(FormatMoves(b, r.Keys), "RRRRRRR");
+}
+
+// Each limit says which it was; the bytes held never pass the limit set.
+TEST(SolverRooms, LimitsAreNamedAndTheBytesBudgetHolds) {
+  TSolveOptions o;
+  o.Budget.MaxSeconds = 0;
+  TSolveResult r = Solve(GameLevel(15), o);
+  EXPECT_EQ(r.Verdict, TVerdict::OutOfBudget);
+  EXPECT_EQ(r.Limit, TLimit::Time);
+  EXPECT_EQ(UnsolvedReason(r), "out of time");
+  for (const std::size_t bytes : {std::size_t(16) << 10, std::size_t(256) << 10}) {
+    o.Budget.MaxSeconds = 60;
+    o.Budget.MaxBytes = bytes;
+    r = Solve(GameLevel(21), o);
+    EXPECT_EQ(r.Verdict, TVerdict::OutOfBudget) << bytes;
+    EXPECT_EQ(r.Limit, TLimit::Memory) << bytes;
+    EXPECT_LE(r.PeakBytes, bytes);
+    EXPECT_GT(r.PeakBytes, bytes / 2) << "the budget is used, not left idle";
+    EXPECT_EQ(UnsolvedReason(r), "out of memory");
+  }
+}
+
+TEST(SolverRooms, TheCommandLinesLine) {
+  TSolveOptions o;
+  EXPECT_EQ(SolveLine(1, "A\ttab", Level({"#####", "#@$.#", "#####"}), o),
+            "1\tA tab\tsolved\t1\t1\tR\n");
+  EXPECT_EQ(SolveLine(3, "Stuck", Level({"######", "#@$$.#", "######"}), o),
+            "3\tStuck\tunsolved\tproved unsolvable\n");
+}
+
+TEST(MoveNotation, StepsLowerPushesUpperAndAKeyThatDoesNotMoveEnds) {
+  const TBoard b = Level({"######", "#    #", "#@$ .#", "######"});
+  const struct {
+    std::vector<std::uint8_t> Keys;
+    const char* Text;
+  } cases[] = {
+      {{}, ""},
+      {{vkRight, vkRight}, "RR"},
+      {{vkUp, vkRight, vkRight, vkDown}, "urrd"},
+      {{vkLeft, vkRight}, ""},  // into the wall: nothing from there on
+      {{vkRight, std::uint8_t(vkC), vkRight}, "R"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatMoves(b, c.Keys), c.Text);
+}
+
+}  // namespace
+}  // namespace tw
