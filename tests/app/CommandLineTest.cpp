@@ -114,4 +114,25 @@ TEST(CommandLine, ListingAFileGivesEveryLevelOrWhyItIsRefused) {
   EXPECT_EQ(left, std::vector<std::string>{"levels.txt"}) << "nothing written";
 }
 
+// --solve: a line a level in the move notation, no display; --level picks one; a refused
+// level is said and makes the exit 1; a wrong value is 2.
+TEST(CommandLine, SolvingAFileGivesALineALevel) {
+  const std::string game = std::string(TW_BIN_DIR) + "/tollywinder";
+  test::TempDir d;
+  d.Write("levels.txt",
+          "Title: Small\n#####\n#@$.#\n#####\n\n######\n#@$$.#\n######\n\n"
+          "Title: Stuck\n######\n#@$$..#\n#######\n");
+  const std::string quiet = "env -i PATH=/usr/bin:/bin HOME=" + d.Dir() + " " + game;
+  EXPECT_EQ(RunCommand(quiet + " --solve " + d.File("levels.txt")),
+            std::make_pair(1, std::string("1\tSmall\tsolved\t1\t1\tR\n"
+                                          "2\tLevel 2\trefused: 2 boxes but 1 targets\n"
+                                          "3\tStuck\tunsolved\tproved unsolvable\n")));
+  EXPECT_EQ(RunCommand(quiet + " --solve " + d.File("levels.txt") + " --level 1 --time-limit 5"),
+            std::make_pair(0, std::string("1\tSmall\tsolved\t1\t1\tR\n")));
+  EXPECT_EQ(RunCommand(quiet + " --solve " + d.File("levels.txt") + " --level 4").first, 1);
+  EXPECT_EQ(RunCommand(quiet + " --solve " + d.File("levels.txt") + " --level x").first, 2);
+  EXPECT_EQ(RunCommand(quiet + " --solve " + d.File("levels.txt") + " --time-limit 0").first, 2);
+  EXPECT_EQ(RunCommand(quiet + " --solve " + d.File("missing.txt")).first, 1);
+}
+
 }  // namespace

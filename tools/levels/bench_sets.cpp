@@ -132,7 +132,7 @@ std::optional<TCollectionLevel> Join(const std::vector<const TRoom*>& Rooms,
       }
     }
     TSolveOptions options;
-    options.Budget.MaxSeconds = 5;
+    options.Budget.MaxSeconds = 2;
     const TSolveResult r = Solve(alone, options);
     if (r.Verdict != TVerdict::Solved || !Play(board, r.Keys, keys)) return std::nullopt;
   }
@@ -227,19 +227,21 @@ int main(int argc, char** argv) {
       parts.push_back(&rooms[std::size_t(level)]);
       title.append(" ").append(std::to_string(level));
     }
-    // The first pair of door rows, from the top, that the known way gets through.
+    // Rooms shifted up to three rows against each other, doors tried from the top: the first
+    // pair's door first, then the third room's with it.
     std::optional<TCollectionLevel> level;
-    // Rooms shifted up to three rows against each other, doors tried from the top.
-    for (int t1 = 0; t1 <= 6 && !level; ++t1) {
-      for (int a = 1; a < 16 && !level; ++a) {
-        if (g.size() == 2) {
-          level = Join(parts, {3, t1}, {a}, title);
-          continue;
+    int top = -1, door = -1;
+    const std::vector<const TRoom*> pair(parts.begin(), parts.begin() + 2);
+    for (int t1 = 0; t1 <= 6 && top < 0; ++t1) {
+      for (int a = 1; a < 16 && top < 0; ++a) {
+        if (auto l = Join(pair, {3, t1}, {a}, title)) {
+          top = t1, door = a;
+          if (g.size() == 2) level = l;
         }
-        for (int t2 = 0; t2 <= 6 && !level; ++t2)
-          for (int b = 1; b < 16 && !level; ++b) level = Join(parts, {3, t1, t2}, {a, b}, title);
       }
     }
+    for (int t2 = 0; t2 <= 6 && top >= 0 && !level; ++t2)
+      for (int b = 1; b < 16 && !level; ++b) level = Join(parts, {3, top, t2}, {door, b}, title);
     if (level) {
       joined.push_back(*level);
     } else {
