@@ -70,6 +70,7 @@ std::optional<TSolution> Solve(const TPuzzle& P, const TSolveLimits& Limits) {
   options.Goal = tw::TSolveGoal::FewestMoves;
   options.Budget.MaxStates = Limits.MaxStates;
   options.Budget.MaxBytes = Limits.MaxBytes;
+  options.Budget.MaxSeconds = 1e7;  // a proof is bounded by its states, not by the clock
   const tw::TSolveResult r = tw::Solve(board, options);
   if (r.Verdict != tw::TVerdict::Solved) return std::nullopt;
   TSolution s;
