@@ -119,9 +119,10 @@ struct TEntry {
 }  // namespace
 
 struct TSearch::TImpl {
-  TImpl(const TLevelMap& Map, const TPassSpec& Spec, const TSolveOptions& Options, TMeter& Meter)
+  TImpl(const TLevelMap& Map, const TPassSettings& Pass, const TSolveOptions& Options,
+        TMeter& Meter)
       : FMap(Map),
-        FSpec(Spec),
+        FPass(Pass),
         FOptions(Options),
         FCost(Map),
         FWidth(Map.Cells() <= 256 ? 1 : 2),
@@ -173,7 +174,7 @@ struct TSearch::TImpl {
         if (FOptions.Stop && FOptions.Stop->load(std::memory_order_relaxed)) return TEnd::Stopped;
         if (++sinceClock == 256) {
           sinceClock = 0;
-          if (TClock::now() >= FSpec.Deadline) return TEnd::Time;
+          if (TClock::now() >= FPass.Deadline) return TEnd::Time;
         }
         ++FExpanded;
         if (FOptions.Progress && (FExpanded & 16383) == 0) FOptions.Progress(Used());
@@ -242,7 +243,7 @@ struct TSearch::TImpl {
 
   double Used() const {
     const TMeter& m = *FNodes.get_allocator().Meter();
-    return std::max(double(FNodes.size()) / double(std::max<std::size_t>(1, FSpec.MaxStates)),
+    return std::max(double(FNodes.size()) / double(std::max<std::size_t>(1, FPass.MaxStates)),
                     double(m.Live) / double(std::max<std::size_t>(1, m.Max)));
   }
 
@@ -268,7 +269,7 @@ struct TSearch::TImpl {
 
   // The first cell of the player's area; the boxes in FOccupied bound it.
   std::uint16_t Key(int Player) {
-    if (FSpec.Exact) return std::uint16_t(Player);
+    if (FPass.Exact) return std::uint16_t(Player);
     if (++FRound == 0) Restamp();
     FQueue.clear();
     FQueue.push_back(Player);
@@ -317,7 +318,7 @@ struct TSearch::TImpl {
         // Into a tunnel with the player behind: on until the box leaves it, meets a target or
         // can go no further. Stopping halfway would only close the tunnel.
         int player = b, steps = 1;
-        if (FSpec.Tunnels) {
+        if (FPass.Tunnels) {
           while (steps < 255 && !FMap.Target(to) && InTunnel(to, d) && InTunnel(player, d)) {
             const int next = FMap.Next(to, d);
             if (next < 0 || FOccupied[std::size_t(next)] || FMap.Dead(next)) break;
@@ -333,7 +334,7 @@ struct TSearch::TImpl {
           FChild[i] = std::uint16_t(to);
           std::sort(FChild.begin(), FChild.end());
           const std::uint32_t walk = FWalk[std::size_t(from)] + std::uint32_t(steps);
-          const std::uint32_t g = node.G + (FSpec.Exact ? walk : std::uint32_t(steps));
+          const std::uint32_t g = node.G + (FPass.Exact ? walk : std::uint32_t(steps));
           room = Add(Id, g, node.Moves + walk, std::uint16_t(player), Key(player), std::uint8_t(d),
                      std::uint8_t(steps), FChild.data());
         }
@@ -376,7 +377,7 @@ struct TSearch::TImpl {
     }
     const int h = FCost.Cost(Boxes, FN);
     if (h >= kNoMatch) return true;  // some box can reach no target of its own
-    if (FNodes.size() >= FSpec.MaxStates || FNodes.size() >= kNone - 1) return false;
+    if (FNodes.size() >= FPass.MaxStates || FNodes.size() >= kNone - 1) return false;
     const auto id = std::uint32_t(FNodes.size());
     FNodes.push_back({Parent, G, Moves, Player, Key, Dir, Steps});
     FBoxes.insert(FBoxes.end(), FPacked.begin(), FPacked.end());
@@ -386,7 +387,7 @@ struct TSearch::TImpl {
     return true;
   }
 
-  std::uint32_t FWeight() const { return std::uint32_t(FSpec.Weight); }
+  std::uint32_t FWeight() const { return std::uint32_t(FPass.Weight); }
 
   void Grow() {
     TMeteredVector<std::uint32_t> table(FTable.size() * 2, kNone, FTable.get_allocator());
@@ -419,7 +420,7 @@ struct TSearch::TImpl {
   }
 
   const TLevelMap& FMap;
-  TPassSpec FSpec;
+  TPassSettings FPass;
   const TSolveOptions& FOptions;
   TAssignment FCost;
   std::size_t FWidth;
@@ -441,9 +442,9 @@ struct TSearch::TImpl {
   std::size_t FExpanded = 0;
 };
 
-TSearch::TSearch(const TLevelMap& Map, const TPassSpec& Spec, const TSolveOptions& Options,
+TSearch::TSearch(const TLevelMap& Map, const TPassSettings& Pass, const TSolveOptions& Options,
                  TMeter& Meter)
-    : F(std::make_unique<TImpl>(Map, Spec, Options, Meter)) {}
+    : F(std::make_unique<TImpl>(Map, Pass, Options, Meter)) {}
 
 TSearch::~TSearch() = default;
 

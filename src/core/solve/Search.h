@@ -59,7 +59,7 @@ using TMeteredVector = std::vector<T, TMetered<T>>;
 
 using TClock = std::chrono::steady_clock;
 
-struct TPassSpec {
+struct TPassSettings {
   // The player's exact cell in each state (fewest moves) or only the area it can walk in.
   bool Exact = false;
   // The estimate's weight: 1 finds the fewest pushes (or moves); more trades that for speed.
@@ -74,7 +74,8 @@ class TSearch {
  public:
   enum class TEnd { Found, Exhausted, States, Memory, Time, Stopped };
 
-  TSearch(const TLevelMap& Map, const TPassSpec& Spec, const TSolveOptions& Options, TMeter& Meter);
+  TSearch(const TLevelMap& Map, const TPassSettings& Pass, const TSolveOptions& Options,
+          TMeter& Meter);
   ~TSearch();
   TSearch(const TSearch&) = delete;
   TSearch& operator=(const TSearch&) = delete;

@@ -76,15 +76,15 @@ TSolveResult SolveMap(const TBoard& Board, const TLevelMap& Map, const TContext&
   const std::size_t maxBytes = C.Meter.Max;
   for (std::size_t k = 0; k < passes.size(); ++k) {
     const TPass& pass = passes[k];
-    TPassSpec spec;
-    spec.Exact = pass.Exact;
-    spec.Weight = pass.Weight;
-    spec.Tunnels = pass.Tunnels;
-    spec.MaxStates = budget.MaxStates / 4 * pass.Share;
+    TPassSettings settings;
+    settings.Exact = pass.Exact;
+    settings.Weight = pass.Weight;
+    settings.Tunnels = pass.Tunnels;
+    settings.MaxStates = budget.MaxStates / 4 * pass.Share;
     const TClock::time_point now = TClock::now();
-    spec.Deadline = C.Deadline <= now ? now : now + (C.Deadline - now) / 4 * int(pass.Share);
+    settings.Deadline = C.Deadline <= now ? now : now + (C.Deadline - now) / 4 * int(pass.Share);
     C.Meter.Max = C.Meter.Live + (maxBytes - std::min(maxBytes, C.Meter.Live)) / 4 * pass.Share;
-    TSearch search(Map, spec, C.Options, C.Meter);
+    TSearch search(Map, settings, C.Options, C.Meter);
     const TSearch::TEnd end = search.Run(boxes, player);
     C.Meter.Max = maxBytes;
     result.Expanded += search.Expanded();
