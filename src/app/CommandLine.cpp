@@ -1,6 +1,5 @@
 #include "CommandLine.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -141,25 +140,14 @@ int SolveLevels(const TCommandLine& Options) {
     return 1;
   }
   bool refused = false;
-  std::size_t kept = 0, next = 0;
-  for (std::size_t n = 1; n <= total; ++n) {
-    std::string line;
-    const bool wanted = Options.Level == 0 || std::size_t(Options.Level) == n;
-    if (next < c.Refused.size() && std::size_t(c.Refused[next].Number) == n) {
-      const TRefusedLevel& r = c.Refused[next++];
-      if (!wanted) continue;
-      refused = true;
-      std::string title = r.Title;
-      std::replace(title.begin(), title.end(), '\t', ' ');
-      line = std::to_string(n) + "\t" + title + "\trefused: " + r.Reason + "\n";
-    } else if (kept < c.Levels.size()) {
-      const TCollectionLevel& l = c.Levels[kept++];
-      if (!wanted) continue;
-      line = SolveLine(int(n), l.Title, CollectionBoard(l), solve);
-    }
+  ForEachLevel(c, [&](int N, const TCollectionLevel* L, const TRefusedLevel* R) {
+    if (Options.Level > 0 && Options.Level != N) return;
+    refused = refused || R;
+    const std::string line =
+        R ? RefusedLine(*R) : SolveLine(N, L->Title, CollectionBoard(*L), solve);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);  // a line as soon as its level is done
-  }
+  });
   return std::ferror(stdout) || refused ? 1 : 0;
 }
 

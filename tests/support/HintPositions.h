@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/MoveNotation.h"
 #include "board/Types.h"
 #include "solve/Hint.h"
 
@@ -20,7 +21,7 @@ struct THintCase {
 };
 
 inline std::uint16_t KeyOfLetter(char L) {
-  return L == 'L' ? vkLeft : L == 'U' ? vkUp : L == 'R' ? vkRight : vkDown;
+  return std::uint16_t(vkLeft + kStepLetters.find(L));
 }
 
 inline const std::vector<THintCase>& HintCases() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/MoveNotation.h"
 #include "solve/Solver.h"
 
 namespace tw::levels {
@@ -10,7 +11,6 @@ namespace {
 constexpr int kDirs = 4;
 const int kDx[kDirs] = {-1, 0, 1, 0};
 const int kDy[kDirs] = {0, -1, 0, 1};
-const char kLetter[kDirs] = {'L', 'U', 'R', 'D'};
 
 }  // namespace
 
@@ -24,8 +24,9 @@ std::optional<TPushFigures> MeasurePushes(const TPuzzle& P, const std::string& M
   int player = P.Player, lastBox = -1, lastDir = -1;
   bool stepped = true;  // a step since the last push ends a line
   for (const char letter : Moves) {
-    const int d = int(std::find(kLetter, kLetter + kDirs, letter) - kLetter);
-    if (d == kDirs) return std::nullopt;
+    const std::size_t found = tw::kStepLetters.find(letter);
+    if (found == std::string_view::npos) return std::nullopt;
+    const int d = int(found);
     const int x = CellX(player) + kDx[d], y = CellY(player) + kDy[d];
     if (!open(x, y)) return std::nullopt;
     const int to = CellIndex(x, y);
@@ -74,7 +75,7 @@ std::optional<TSolution> Solve(const TPuzzle& P, const TSolveLimits& Limits) {
   const tw::TSolveResult r = tw::Solve(board, options);
   if (r.Verdict != tw::TVerdict::Solved) return std::nullopt;
   TSolution s;
-  for (const std::uint8_t k : r.Keys) s.Moves += kLetter[k - tw::vkLeft];
+  for (const std::uint8_t k : r.Keys) s.Moves += tw::StepLetter(k);
   s.Pushes = r.Pushes;
   s.Optimal = r.Optimal;
   s.Expanded = r.Expanded;

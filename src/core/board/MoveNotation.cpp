@@ -9,8 +9,8 @@ std::string FormatMoves(TBoard Board, const std::vector<std::uint8_t>& Keys) {
     if (key < vkLeft || key > vkDown) break;
     const TMoveOutcome o = Board.ApplyKey(key);
     if (!o.Moved()) break;
-    const char step = "lurd"[key - vkLeft];
-    out += o.Kind == TMoveKind::Pushed ? char(step - 'a' + 'A') : step;
+    const char push = StepLetter(key);
+    out += o.Kind == TMoveKind::Pushed ? push : char(push - 'A' + 'a');
   }
   return out;
 }

@@ -405,25 +405,40 @@ TCollection ParseCollection(std::string_view Text) {
   return out;
 }
 
-std::string ListCollection(const TCollection& C) {
-  std::string out;
-  auto title = [](std::string T) {
-    std::replace(T.begin(), T.end(), '\t', ' ');
-    return T;
-  };
+void ForEachLevel(const TCollection& C,
+                  const std::function<void(int Number, const TCollectionLevel* Kept,
+                                           const TRefusedLevel* Refused)>& Visit) {
   std::size_t kept = 0, refused = 0;
   const std::size_t total = C.Levels.size() + C.Refused.size();
   for (std::size_t n = 1; n <= total; ++n) {
-    out += std::to_string(n) + "\t";
     if (refused < C.Refused.size() && std::size_t(C.Refused[refused].Number) == n) {
-      const TRefusedLevel& r = C.Refused[refused++];
-      out += title(r.Title) + "\trefused: " + r.Reason + "\n";
+      Visit(int(n), nullptr, &C.Refused[refused++]);
     } else if (kept < C.Levels.size()) {
-      const TCollectionLevel& l = C.Levels[kept++];
-      out += title(l.Title) + "\t" + std::to_string(l.Width()) + "x" + std::to_string(l.Height()) +
-             "\t" + std::to_string(l.Boxes()) + (l.Boxes() == 1 ? " box" : " boxes") + "\n";
+      Visit(int(n), &C.Levels[kept++], nullptr);
     }
   }
+}
+
+std::string ListedTitle(std::string Title) {
+  std::replace(Title.begin(), Title.end(), '\t', ' ');
+  return Title;
+}
+
+std::string RefusedLine(const TRefusedLevel& R) {
+  return std::to_string(R.Number) + "\t" + ListedTitle(R.Title) + "\trefused: " + R.Reason + "\n";
+}
+
+std::string ListCollection(const TCollection& C) {
+  std::string out;
+  ForEachLevel(C, [&](int N, const TCollectionLevel* L, const TRefusedLevel* R) {
+    if (R) {
+      out += RefusedLine(*R);
+      return;
+    }
+    out += std::to_string(N) + "\t" + ListedTitle(L->Title) + "\t" + std::to_string(L->Width()) +
+           "x" + std::to_string(L->Height()) + "\t" + std::to_string(L->Boxes()) +
+           (L->Boxes() == 1 ? " box" : " boxes") + "\n";
+  });
   return out;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,14 @@ std::string FormatCollection(const std::vector<TCollectionLevel>& Levels);
 // "N<TAB>TITLE<TAB>WxH<TAB>B boxes" for a playable level, "N<TAB>TITLE<TAB>refused: REASON"
 // for one that is not (a tab in a title is written as a blank).
 std::string ListCollection(const TCollection& Collection);
+// Each level in the order the text gives it, numbered from 1: the level kept or its refusal.
+void ForEachLevel(const TCollection& Collection,
+                  const std::function<void(int Number, const TCollectionLevel* Kept,
+                                           const TRefusedLevel* Refused)>& Visit);
+// A title as a listing's line shows it: a tab is written as a blank.
+std::string ListedTitle(std::string Title);
+// "N<TAB>TITLE<TAB>refused: REASON" and LF: a refused level's line in every listing.
+std::string RefusedLine(const TRefusedLevel& Refused);
 
 // The level as the game plays it, centred on the playfield. Cells outside the walls stay floor
 // that no one can reach.

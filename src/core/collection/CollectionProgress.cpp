@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "board/MoveNotation.h"
 #include "board/Types.h"
 
 namespace tw {
@@ -33,7 +34,7 @@ std::string FormatCollectionProgress(const TCollectionProgress& Progress) {
     out += key + (r.Solved ? " 1 " : " 0 ") + std::to_string(r.BestMoves) + " " +
            std::to_string(r.BestPushes) + " " + std::to_string(r.Played) + " ";
     if (r.Last.empty()) out += "-";
-    for (const std::uint8_t k : r.Last) out += "LURD"[(k - vkLeft) & 3];
+    for (const std::uint8_t k : r.Last) out += StepLetter(k);
     out += "\n";
   }
   return out;
@@ -75,7 +76,7 @@ std::optional<TCollectionProgress> ParseCollectionProgress(std::string_view Text
     r.Solved = f[1] == "1";
     if (keys != "-") {
       for (const char c : keys) {
-        const std::size_t d = std::string_view("LURD").find(c);
+        const std::size_t d = kStepLetters.find(c);
         if (d == std::string_view::npos) return std::nullopt;
         r.Last.push_back(std::uint8_t(vkLeft + d));
       }

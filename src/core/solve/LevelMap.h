@@ -34,6 +34,8 @@ class TLevelMap {
   // The neighbour of C in direction D, or -1 for a wall or the grid's edge.
   int Next(int C, int D) const { return FNext[std::size_t(C)][std::size_t(D)]; }
   const std::array<int, kStepCount>& Neighbours(int C) const { return FNext[std::size_t(C)]; }
+  // C lies in a one-wide passage along direction D: walls on both sides of it.
+  bool Tunnel(int C, int D) const { return Next(C, (D + 1) % 4) < 0 && Next(C, (D + 3) % 4) < 0; }
   bool Target(int C) const { return FTarget[std::size_t(C)] != 0; }
   // A box here can never reach a target, whatever the other boxes do.
   bool Dead(int C) const { return FDead[std::size_t(C)] != 0; }

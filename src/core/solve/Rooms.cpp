@@ -7,7 +7,7 @@ namespace tw {
 namespace {
 
 bool Corridor(const TLevelMap& Map, int C) {
-  return (Map.Next(C, 0) < 0 && Map.Next(C, 2) < 0) || (Map.Next(C, 1) < 0 && Map.Next(C, 3) < 0);
+  return Map.Tunnel(C, 0) || Map.Tunnel(C, 1);
 }
 
 int Root(std::vector<int>& Parent, int A) {
@@ -42,7 +42,6 @@ std::vector<std::vector<int>> BoxRooms(const TLevelMap& Map,
   if (areas < 2) return {};
   // Corridors: runs of free corridor cells, with the areas at their ends.
   struct TCorridor {
-    std::size_t Length = 0;
     std::vector<int> Ends;
     std::vector<int> Cells;
   };
@@ -64,12 +63,12 @@ std::vector<std::vector<int>> BoxRooms(const TLevelMap& Map,
         }
       }
     }
-    corridor.Length = queue.size();
     corridor.Cells = queue;
     corridors.push_back(std::move(corridor));
   }
-  std::stable_sort(corridors.begin(), corridors.end(),
-                   [](const TCorridor& A, const TCorridor& B) { return A.Length < B.Length; });
+  std::stable_sort(corridors.begin(), corridors.end(), [](const TCorridor& A, const TCorridor& B) {
+    return A.Cells.size() < B.Cells.size();
+  });
   std::vector<int> boxes(static_cast<std::size_t>(areas), 0);
   std::vector<int> targets(static_cast<std::size_t>(areas), 0);
   for (int c = 0; c < n; ++c) {

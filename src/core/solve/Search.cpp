@@ -154,7 +154,7 @@ struct TSearch::TImpl {
       std::sort(Boxes.begin(), Boxes.end());
       FTable.assign(1024, kNone);
       FPacked.resize(FN * FWidth);
-      FUnpacked.resize(FN);
+      FCurrent.resize(FN);
       for (std::uint16_t b : Boxes) FOccupied[b] = 1;
       const std::uint16_t key = Key(Player);
       for (std::uint16_t b : Boxes) FOccupied[b] = 0;
@@ -164,8 +164,8 @@ struct TSearch::TImpl {
         const TEntry e = FOpen.top();
         FOpen.pop();
         if (e.G != FNodes[e.Id].G) continue;  // reached more cheaply since it was queued
-        Unpack(e.Id, FUnpacked.data());
-        if (Solved(FUnpacked.data())) {
+        Unpack(e.Id, FCurrent.data());
+        if (Solved(FCurrent.data())) {
           FGoal = e.Id;
           return TEnd::Found;
         }
@@ -197,20 +197,18 @@ struct TSearch::TImpl {
     for (std::size_t k = 1; k < chain.size(); ++k) {
       const TNode& before = FNodes[chain[k - 1]];
       const TNode& push = FNodes[chain[k]];
-      Unpack(chain[k - 1], FUnpacked.data());
-      for (std::size_t i = 0; i < FN; ++i) FOccupied[FUnpacked[i]] = 1;
+      Unpack(chain[k - 1], FCurrent.data());
+      for (std::size_t i = 0; i < FN; ++i) FOccupied[FCurrent[i]] = 1;
       const int back = (push.Dir + 2) % 4;
       int from = push.Player;
       for (int s = 0; s < push.Steps; ++s) from = FMap.Next(from, back);
       Walk(before.Player, from, keys);
-      for (std::size_t i = 0; i < FN; ++i) FOccupied[FUnpacked[i]] = 0;
+      for (std::size_t i = 0; i < FN; ++i) FOccupied[FCurrent[i]] = 0;
       keys.insert(keys.end(), push.Steps, kStepKeys[push.Dir]);
       Pushes += push.Steps;
     }
     return keys;
   }
-
-  const std::uint16_t* Unpacked() const { return FUnpacked.data(); }
 
   // A box set is stored as its sorted cell numbers, a byte each where the level has at most
   // 256 cells.
@@ -292,15 +290,9 @@ struct TSearch::TImpl {
     FRound = 1;
   }
 
-  // A one-wide tunnel across direction D at C: walls on both sides.
-  bool InTunnel(int C, int D) const {
-    return FMap.Next(C, (D + 1) % 4) < 0 && FMap.Next(C, (D + 3) % 4) < 0;
-  }
-
+  // The children of state Id, whose boxes Run has unpacked into FCurrent.
   bool Expand(std::uint32_t Id) {
     const TNode node = FNodes[Id];
-    Unpack(Id, FUnpacked.data());
-    FCurrent.assign(FUnpacked.begin(), FUnpacked.end());
     for (std::uint16_t b : FCurrent) FOccupied[b] = 1;
     Flood(node.Player);
     // The children's keys flood again: keep what the pushes need.
@@ -319,7 +311,7 @@ struct TSearch::TImpl {
         // can go no further. Stopping halfway would only close the tunnel.
         int player = b, steps = 1;
         if (FPass.Tunnels) {
-          while (steps < 255 && !FMap.Target(to) && InTunnel(to, d) && InTunnel(player, d)) {
+          while (steps < 255 && !FMap.Target(to) && FMap.Tunnel(to, d) && FMap.Tunnel(player, d)) {
             const int next = FMap.Next(to, d);
             if (next < 0 || FOccupied[std::size_t(next)] || FMap.Dead(next)) break;
             player = to;
@@ -436,7 +428,7 @@ struct TSearch::TImpl {
   std::vector<std::uint32_t> FReach, FDist, FWalk, FStamp;
   std::uint32_t FRound = 0;
   std::vector<int> FQueue;
-  std::vector<std::uint16_t> FCurrent, FChild, FUnpacked;
+  std::vector<std::uint16_t> FCurrent, FChild;  // the boxes of the state at hand, of a child
   std::vector<std::uint8_t> FPacked;
   std::uint32_t FGoal = kNone;
   std::size_t FExpanded = 0;

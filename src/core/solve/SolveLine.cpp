@@ -1,8 +1,7 @@
 #include "solve/SolveLine.h"
 
-#include <algorithm>
-
 #include "board/MoveNotation.h"
+#include "collection/Collection.h"
 
 namespace tw {
 
@@ -22,9 +21,8 @@ std::string UnsolvedReason(const TSolveResult& Result) {
 
 std::string SolveLine(int Number, std::string Title, const TBoard& Board,
                       const TSolveOptions& Options) {
-  std::replace(Title.begin(), Title.end(), '\t', ' ');
   std::string line = std::to_string(Number);
-  line.append("\t").append(Title).append("\t");
+  line.append("\t").append(ListedTitle(std::move(Title))).append("\t");
   const TSolveResult r = Solve(Board, Options);
   if (r.Verdict != TVerdict::Solved)
     return line.append("unsolved\t").append(UnsolvedReason(r)) + "\n";
