@@ -27,12 +27,7 @@ const THint* THintFlow::Shown() const {
 void THintFlow::Request() {
   if (!F.MayPlay()) return;
   if (const THint* shown = Shown()) {
-    std::vector<std::uint8_t> keys = shown->Keys;
-    ++FUsed;  // a hint counts once, when it is played
-    FHint.reset();
-    F.Board.update();
-    Say({});
-    F.PlayKeys(std::move(keys));
+    Play(shown->Keys, {});
     return;
   }
   if (FSearch && F.Game.Play().Position() == FFor) {
@@ -69,13 +64,16 @@ void THintFlow::Solve() {
 }
 
 void THintFlow::PlayWhole(const THint& Hint) {
-  std::vector<std::uint8_t> keys = Hint.Solution;
-  ++FUsed;
-  FHint.reset();
-  F.Board.update();
-  Say("Solving: any key or click takes over");
   FSolving = true;
-  F.PlayKeys(std::move(keys));
+  Play(Hint.Solution, "Solving: any key or click takes over");
+}
+
+void THintFlow::Play(std::vector<std::uint8_t> Keys, const QString& Text) {
+  ++FUsed;        // a hint counts once, when it is played
+  FHint.reset();  // Keys may have come from it: they are a copy
+  F.Board.update();
+  Say(Text);
+  F.PlayKeys(std::move(Keys));
 }
 
 void THintFlow::Found(THint Hint) {

@@ -62,6 +62,8 @@ class THintFlow {
   void Say(const QString& Text);
   void StopSearch();
   void PlayWhole(const THint& Hint);
+  // Plays keys of a hint (one push, or all): counted as one hint; Text is said meanwhile.
+  void Play(std::vector<std::uint8_t> Keys, const QString& Text);
 
   TParts F;
   TSolveBudget FBudget;
