@@ -240,10 +240,6 @@ TSolveResult Solve(const TBoard& Board, const TSolveOptions& Options) {
           if (r->Verdict == TVerdict::Solved) CheckWins(Board, r->Keys);
           return *r;
         }
-        if (Options.Stop && Options.Stop->load()) {
-          result.Verdict = TVerdict::Stopped;
-          return result;
-        }
       }
     }
   }
