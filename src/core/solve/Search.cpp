@@ -1,5 +1,7 @@
 #include "solve/Search.h"
 
+#include "solve/Assignment.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -10,91 +12,6 @@ namespace tw {
 namespace {
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
-constexpr int kNoMatch = 1 << 20;  // a cost no assignment of boxes to targets reaches
-
-// The fewest pushes that put every box on a target of its own, other boxes ignored: a lower
-// bound for pushes and for moves alike. Targets are assigned by the Hungarian method.
-class TAssignment {
- public:
-  explicit TAssignment(const TLevelMap& Map) : FMap(Map) {}
-
-  // kNoMatch or more when no assignment exists.
-  int Cost(const std::uint16_t* Boxes, std::size_t N) {
-    const std::size_t m = FMap.Targets().size();
-    if (N > m) return kNoMatch;
-    if (N > kMatchedBoxes) return Nearest(Boxes, N);
-    FU.assign(N + 1, 0);
-    FV.assign(m + 1, 0);
-    FP.assign(m + 1, 0);
-    FWay.assign(m + 1, 0);
-    for (std::size_t i = 1; i <= N; ++i) {
-      FP[0] = i;
-      std::size_t j0 = 0;
-      FMin.assign(m + 1, std::numeric_limits<int>::max());
-      FUsed.assign(m + 1, 0);
-      do {
-        FUsed[j0] = 1;
-        const std::size_t i0 = FP[j0];
-        int delta = std::numeric_limits<int>::max();
-        std::size_t j1 = 0;
-        for (std::size_t j = 1; j <= m; ++j) {
-          if (FUsed[j]) continue;
-          const int cur = CostOf(Boxes[i0 - 1], j - 1) - FU[i0] - FV[j];
-          if (cur < FMin[j]) {
-            FMin[j] = cur;
-            FWay[j] = j0;
-          }
-          if (FMin[j] < delta) {
-            delta = FMin[j];
-            j1 = j;
-          }
-        }
-        for (std::size_t j = 0; j <= m; ++j) {
-          if (FUsed[j]) {
-            FU[FP[j]] += delta;
-            FV[j] -= delta;
-          } else {
-            FMin[j] -= delta;
-          }
-        }
-        j0 = j1;
-      } while (FP[j0] != 0);
-      do {
-        const std::size_t j1 = FWay[j0];
-        FP[j0] = FP[j1];
-        j0 = j1;
-      } while (j0 != 0);
-    }
-    return -FV[0];
-  }
-
- private:
-  // The assignment costs the cube of the boxes: past this many, each box's nearest target,
-  // a weaker bound that keeps a large level's search moving.
-  static constexpr std::size_t kMatchedBoxes = 40;
-
-  int Nearest(const std::uint16_t* Boxes, std::size_t N) const {
-    int sum = 0;
-    for (std::size_t i = 0; i < N; ++i) {
-      int best = kNoMatch;
-      for (std::size_t k = 0; k < FMap.Targets().size(); ++k)
-        best = std::min(best, CostOf(Boxes[i], k));
-      if (best >= kNoMatch) return kNoMatch;
-      sum += best;
-    }
-    return sum;
-  }
-
-  int CostOf(std::uint16_t Box, std::size_t Target) const {
-    const std::uint16_t d = FMap.PushesTo(Target, Box);
-    return d == kFar ? kNoMatch : int(d);
-  }
-
-  const TLevelMap& FMap;
-  std::vector<int> FU, FV, FMin;
-  std::vector<std::size_t> FP, FWay;
-  std::vector<std::uint8_t> FUsed;
-};
 
 struct TNode {
   std::uint32_t Parent;
@@ -134,7 +51,8 @@ struct TSearch::TImpl {
         FReach(std::size_t(Map.Cells()), 0),
         FDist(std::size_t(Map.Cells()), 0),
         FWalk(std::size_t(Map.Cells()), 0),
-        FStamp(std::size_t(Map.Cells()), 0) {
+        FStamp(std::size_t(Map.Cells()), 0),
+        FRegion(std::size_t(Map.Cells()), -1) {
     std::uint64_t s = 0x9E3779B97F4A7C15ull;
     auto next = [&s] {
       s ^= s << 13;
@@ -293,20 +211,24 @@ struct TSearch::TImpl {
   // The children of state Id, whose boxes Run has unpacked into FCurrent.
   bool Expand(std::uint32_t Id) {
     const TNode node = FNodes[Id];
+    FCost.Prepare(FCurrent.data(), FN);
     for (std::uint16_t b : FCurrent) FOccupied[b] = 1;
     Flood(node.Player);
     // The children's keys flood again: keep what the pushes need.
     std::swap(FStamp, FReach);
     std::swap(FDist, FWalk);
     const std::uint32_t reached = FRound;
-    bool room = true;
+    const int corral = FPass.Corrals ? Corral(reached) : kAnyCorral;
+    bool room = corral != kLostCorral;
     for (std::size_t i = 0; i < FN && room; ++i) {
       const int b = FCurrent[i];
+      if (corral >= 0 && FRegion[std::size_t(b)] != corral) continue;
       for (int d = 0; d < kStepCount && room; ++d) {
         const int from = FMap.Next(b, (d + 2) % 4);
         int to = FMap.Next(b, d);
         if (from < 0 || to < 0 || FReach[std::size_t(from)] != reached) continue;
         if (FOccupied[std::size_t(to)] || FMap.Dead(to)) continue;
+        if (corral >= 0 && FRegion[std::size_t(to)] != corral) continue;
         // Into a tunnel with the player behind: on until the box leaves it, meets a target or
         // can go no further. Stopping halfway would only close the tunnel.
         int player = b, steps = 1;
@@ -325,6 +247,8 @@ struct TSearch::TImpl {
           FChild = FCurrent;
           FChild[i] = std::uint16_t(to);
           std::sort(FChild.begin(), FChild.end());
+          FMovedRow = int(i);
+          FMovedCell = to;
           const std::uint32_t walk = FWalk[std::size_t(from)] + std::uint32_t(steps);
           const std::uint32_t g = node.G + (FPass.Exact ? walk : std::uint32_t(steps));
           room = Add(Id, g, node.Moves + walk, std::uint16_t(player), Key(player), std::uint8_t(d),
@@ -337,7 +261,67 @@ struct TSearch::TImpl {
     for (std::uint16_t b : FCurrent) FOccupied[b] = 0;
     std::swap(FStamp, FReach);
     std::swap(FDist, FWalk);
-    return room;
+    return room || corral == kLostCorral;
+  }
+
+  static constexpr int kAnyCorral = -1;   // push any box
+  static constexpr int kLostCorral = -2;  // no push can win
+
+  // A corral is an area the player cannot reach, with the boxes that fence it: the cells beyond
+  // the player's area (FReach at Reached) joined as neighbours, boxes included. Until one of
+  // its boxes moves it stays as it is, and that first push must come from the player's area.
+  // When none of its boxes can ever be pushed but into it, and it still holds work (a box off
+  // a target, a target without a box), every way to win pushes one of them into it first, and
+  // pushing it first costs no extra push: only those pushes need trying. The corral with the
+  // fewest such pushes is returned; kLostCorral when one has none, kAnyCorral when no corral
+  // qualifies. FRegion numbers the corrals by cell.
+  int Corral(std::uint32_t Reached) {
+    FRegion.assign(FRegion.size(), -1);
+    int regions = 0;
+    for (int c = 0; c < FMap.Cells(); ++c) {
+      if (FReach[std::size_t(c)] == Reached || FRegion[std::size_t(c)] >= 0) continue;
+      FCorralQueue.assign(1, c);
+      FRegion[std::size_t(c)] = regions;
+      for (std::size_t q = 0; q < FCorralQueue.size(); ++q) {
+        for (const int n : FMap.Neighbours(FCorralQueue[q])) {
+          if (n < 0 || FReach[std::size_t(n)] == Reached || FRegion[std::size_t(n)] >= 0) continue;
+          FRegion[std::size_t(n)] = regions;
+          FCorralQueue.push_back(n);
+        }
+      }
+      ++regions;
+    }
+    // Per corral: pushes into it, whether work is left, whether a push can leave it.
+    FCorralPushes.assign(std::size_t(regions), 0);
+    FCorralWork.assign(std::size_t(regions), 0);
+    FCorralOpen.assign(std::size_t(regions), 0);
+    for (const int t : FMap.Targets()) {
+      const int r = FRegion[std::size_t(t)];
+      if (r >= 0 && !FOccupied[std::size_t(t)]) FCorralWork[std::size_t(r)] = 1;
+    }
+    for (const std::uint16_t b : FCurrent) {
+      const auto r = std::size_t(FRegion[b]);
+      if (!FMap.Target(b)) FCorralWork[r] = 1;
+      for (int d = 0; d < kStepCount; ++d) {
+        const int from = FMap.Next(b, (d + 2) % 4);
+        const int to = FMap.Next(b, d);
+        if (from < 0 || to < 0 || FReach[std::size_t(from)] != Reached) continue;
+        if (FOccupied[std::size_t(to)] || FMap.Dead(to)) continue;
+        if (FRegion[std::size_t(to)] == int(r)) {
+          ++FCorralPushes[r];
+        } else {
+          FCorralOpen[r] = 1;
+        }
+      }
+    }
+    int best = kAnyCorral;
+    for (int r = 0; r < regions; ++r) {
+      const auto k = std::size_t(r);
+      if (FCorralOpen[k] || !FCorralWork[k]) continue;
+      if (FCorralPushes[k] == 0) return kLostCorral;
+      if (best < 0 || FCorralPushes[k] < FCorralPushes[std::size_t(best)]) best = r;
+    }
+    return best;
   }
 
   std::uint64_t Hash(const std::uint16_t* Boxes, std::uint16_t Key) const {
@@ -364,10 +348,10 @@ struct TSearch::TImpl {
       const bool cheaper = G < old.G;
       old = {Parent, G, Moves, Player, Key, Dir, Steps};
       // The same cost by fewer moves: the way there changes, not the state's place in line.
-      if (cheaper) FOpen.push({G + FWeight() * std::uint32_t(FCost.Cost(Boxes, FN)), G, Moves, id});
+      if (cheaper) FOpen.push({G + FWeight() * std::uint32_t(Estimate(Boxes)), G, Moves, id});
       return true;
     }
-    const int h = FCost.Cost(Boxes, FN);
+    const int h = Estimate(Boxes);
     if (h >= kNoMatch) return true;  // some box can reach no target of its own
     if (FNodes.size() >= FPass.MaxStates || FNodes.size() >= kNone - 1) return false;
     const auto id = std::uint32_t(FNodes.size());
@@ -380,6 +364,13 @@ struct TSearch::TImpl {
   }
 
   std::uint32_t FWeight() const { return std::uint32_t(FPass.Weight); }
+
+  // The estimate of Boxes: from scratch at the start, else from the state being expanded with
+  // box FMovedRow moved to FMovedCell.
+  int Estimate(const std::uint16_t* Boxes) {
+    return FMovedRow < 0 ? FCost.Cost(Boxes, FN)
+                         : FCost.Moved(std::size_t(FMovedRow), std::uint16_t(FMovedCell));
+  }
 
   void Grow() {
     TMeteredVector<std::uint32_t> table(FTable.size() * 2, kNone, FTable.get_allocator());
@@ -415,6 +406,7 @@ struct TSearch::TImpl {
   TPassSettings FPass;
   const TSolveOptions& FOptions;
   TAssignment FCost;
+  int FMovedRow = -1, FMovedCell = 0;
   std::size_t FWidth;
   std::size_t FN = 0;
   TMeteredVector<TNode> FNodes;
@@ -430,6 +422,8 @@ struct TSearch::TImpl {
   std::vector<int> FQueue;
   std::vector<std::uint16_t> FCurrent, FChild;  // the boxes of the state at hand, of a child
   std::vector<std::uint8_t> FPacked;
+  std::vector<int> FRegion, FCorralQueue, FCorralPushes;  // corrals by cell, their pushes
+  std::vector<std::uint8_t> FCorralWork, FCorralOpen;
   std::uint32_t FGoal = kNone;
   std::size_t FExpanded = 0;
 };

@@ -66,6 +66,9 @@ struct TPassSettings {
   int Weight = 1;
   // A box pushed into a one-wide tunnel, the player behind it, goes on through it in one step.
   bool Tunnels = false;
+  // Where a corral's boxes can only be pushed into it, try only those pushes. Keeps the fewest
+  // pushes, not the fewest moves.
+  bool Corrals = false;
   std::size_t MaxStates = 0;
   TClock::time_point Deadline = TClock::time_point::max();
 };

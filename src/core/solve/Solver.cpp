@@ -80,6 +80,7 @@ TSolveResult SolveMap(const TBoard& Board, const TLevelMap& Map, const TContext&
     settings.Exact = pass.Exact;
     settings.Weight = pass.Weight;
     settings.Tunnels = pass.Tunnels;
+    settings.Corrals = !pass.Exact;
     settings.MaxStates = budget.MaxStates / 4 * pass.Share;
     const TClock::time_point now = TClock::now();
     settings.Deadline = C.Deadline <= now ? now : now + (C.Deadline - now) / 4 * int(pass.Share);

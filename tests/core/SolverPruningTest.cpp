@@ -1,0 +1,110 @@
+// The search's bound and pruning checked against the slow ways they stand for.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include "board/MapText.h"
+#include "collection/Collection.h"
+#include "game/DataFiles.h"
+#include "solve/Assignment.h"
+#include "solve/LevelMap.h"
+#include "solve/Search.h"
+#include "support/FileUtil.h"
+
+namespace tw {
+namespace {
+
+TBoard GameLevel(int N) {
+  const auto bytes =
+      ReadFileBytes(std::string(TW_SOURCE_DIR "/data/") + data::LevelMap(N), 1 << 16);
+  return ParseMap(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+TBoard Level(std::initializer_list<const char*> Rows) {
+  TCollectionLevel l;
+  for (const char* r : Rows) l.Rows.emplace_back(r);
+  return CollectionBoard(l);
+}
+
+struct TPassResult {
+  TSearch::TEnd End;
+  int Pushes = -1;
+  std::size_t Expanded = 0;
+};
+
+// One pass for the fewest pushes, with or without the corrals' pruning.
+TPassResult FewestPushes(const TBoard& Board, bool Corrals) {
+  const TLevelMap map(Board);
+  std::vector<std::uint16_t> boxes;
+  for (const TCellPos& b : Board.Boxes()) boxes.push_back(std::uint16_t(map.Number(b)));
+  TPassSettings pass;
+  pass.Tunnels = true;
+  pass.Corrals = Corrals;
+  pass.MaxStates = 4'000'000;
+  TMeter meter;
+  meter.Max = std::size_t(1) << 30;
+  const TSolveOptions options;
+  TSearch search(map, pass, options, meter);
+  TPassResult r{search.Run(boxes, map.Number(Board.Player()))};
+  if (r.End == TSearch::TEnd::Found) search.Keys(r.Pushes);
+  r.Expanded = search.Expanded();
+  return r;
+}
+
+// Trying only the pushes into a corral finds as few pushes as trying all, and proves a level
+// lost as surely, with fewer states.
+TEST(SolverPruning, CorralsKeepTheFewestPushesWithFewerStates) {
+  const struct {
+    std::string Name;
+    TBoard Board;
+  } cases[] = {
+      {"level 16", GameLevel(16)},
+      {"level 19", GameLevel(19)},
+      {"lost", Level({"#######", "#     #", "##  @ #", "# $ $.#", "##.$. #", "#######"})},
+  };
+  for (const auto& c : cases) {
+    const TPassResult all = FewestPushes(c.Board, false);
+    const TPassResult pruned = FewestPushes(c.Board, true);
+    EXPECT_EQ(pruned.End, all.End) << c.Name;
+    EXPECT_EQ(pruned.Pushes, all.Pushes) << c.Name;
+    EXPECT_LT(pruned.Expanded * 2, all.Expanded) << c.Name;
+  }
+}
+
+// A box moved: the assignment repaired from its parent costs what a fresh one does, with as
+// many boxes as targets and with fewer, and "no assignment" stays "no assignment".
+TEST(SolverBound, TheRepairedAssignmentIsTheFreshOne) {
+  std::mt19937 random(7);
+  for (const int level : {9, 18, 21}) {
+    const TLevelMap map(GameLevel(level));
+    const std::size_t targets = map.Targets().size();
+    for (const std::size_t n : {targets, targets - 1}) {
+      int unmatched = 0;
+      for (int round = 0; round < 200; ++round) {
+        std::vector<std::uint16_t> cells(std::size_t(map.Cells()));
+        for (std::size_t c = 0; c < cells.size(); ++c) cells[c] = std::uint16_t(c);
+        std::shuffle(cells.begin(), cells.end(), random);
+        std::vector<std::uint16_t> boxes(cells.begin(), cells.begin() + std::ptrdiff_t(n));
+        TAssignment parent(map);
+        parent.Prepare(boxes.data(), n);
+        for (int k = 0; k < 8; ++k) {
+          const std::size_t row = random() % n;
+          const std::uint16_t to = cells[n + std::size_t(random()) % (cells.size() - n)];
+          std::vector<std::uint16_t> child = boxes;
+          child[row] = to;
+          TAssignment fresh(map);
+          const int expected = std::min(fresh.Cost(child.data(), n), kNoMatch);
+          EXPECT_EQ(std::min(parent.Moved(row, to), kNoMatch), expected)
+              << "level " << level << ", " << n << " boxes, round " << round;
+          unmatched += expected == kNoMatch;
+        }
+      }
+      EXPECT_GT(unmatched, 0) << "the table reaches levels with no assignment";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tw
