@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "game/DataFiles.h"
 #include "solve/Assignment.h"
 #include "solve/LevelMap.h"
+#include "solve/PairDeadlocks.h"
 #include "solve/Search.h"
 #include "support/FileUtil.h"
 
@@ -71,6 +73,29 @@ TEST(SolverPruning, CorralsKeepTheFewestPushesWithFewerStates) {
     EXPECT_EQ(pruned.Pushes, all.Pushes) << c.Name;
     EXPECT_LT(pruned.Expanded * 2, all.Expanded) << c.Name;
   }
+}
+
+// The pairs found lost are lost: no position on the way of the committed solutions holds one,
+// and the levels with such pairs beyond the frozen test have them found.
+TEST(SolverPruning, LostPairsAreNeverOnAWayToWin) {
+  std::size_t found = 0;
+  for (int level = 1; level <= 21; ++level) {
+    TBoard board = GameLevel(level);
+    const TLevelMap map(board);
+    const TPairTable pairs(map);
+    found += pairs.Count();
+    char name[64];
+    std::snprintf(name, sizeof name, TW_SOURCE_DIR "/data/solutions/%02d.wvr", level);
+    for (const std::uint8_t key : ReadFileBytes(name, 1 << 16)) {
+      ASSERT_TRUE(board.ApplyKey(key).Moved()) << "level " << level;
+      std::vector<std::uint8_t> occupied(std::size_t(map.Cells()), 0);
+      for (const TCellPos& b : board.Boxes()) occupied[std::size_t(map.Number(b))] = 1;
+      for (const TCellPos& b : board.Boxes()) {
+        ASSERT_FALSE(pairs.Lost(occupied, map.Number(b))) << "level " << level;
+      }
+    }
+  }
+  EXPECT_GE(found, 4u) << "levels 9, 12 and 16 have pairs the frozen test misses";
 }
 
 // A box moved: the assignment repaired from its parent costs what a fresh one does, with as

@@ -243,7 +243,8 @@ struct TSearch::TImpl {
         }
         FOccupied[std::size_t(b)] = 0;
         FOccupied[std::size_t(to)] = 1;
-        if (!FMap.FrozenOffTarget(FOccupied, to)) {
+        if (!FMap.FrozenOffTarget(FOccupied, to) &&
+            !(FPass.Pairs && FPass.Pairs->Lost(FOccupied, to))) {
           FChild = FCurrent;
           FChild[i] = std::uint16_t(to);
           std::sort(FChild.begin(), FChild.end());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "solve/LevelMap.h"
+#include "solve/PairDeadlocks.h"
 #include "solve/Solver.h"
 
 namespace tw {
@@ -69,6 +70,8 @@ struct TPassSettings {
   // Where a corral's boxes can only be pushed into it, try only those pushes. Keeps the fewest
   // pushes, not the fewest moves.
   bool Corrals = false;
+  // Pairs of boxes side by side that are lost wherever they stand (PairDeadlocks.h).
+  const TPairTable* Pairs = nullptr;
   std::size_t MaxStates = 0;
   TClock::time_point Deadline = TClock::time_point::max();
 };

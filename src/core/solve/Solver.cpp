@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "solve/LevelMap.h"
+#include "solve/PairDeadlocks.h"
 #include "solve/Rooms.h"
 #include "solve/Search.h"
 
@@ -73,6 +74,7 @@ TSolveResult SolveMap(const TBoard& Board, const TLevelMap& Map, const TContext&
       C.Options.Goal == TSolveGoal::FewestMoves
           ? std::vector<TPass>{{true, 1, false, 4}, {false, 3, true, 4}}
           : std::vector<TPass>{{false, 1, true, 1}, {false, 3, true, 4}};
+  const TPairTable pairs(Map);
   const std::size_t maxBytes = C.Meter.Max;
   for (std::size_t k = 0; k < passes.size(); ++k) {
     const TPass& pass = passes[k];
@@ -81,6 +83,7 @@ TSolveResult SolveMap(const TBoard& Board, const TLevelMap& Map, const TContext&
     settings.Weight = pass.Weight;
     settings.Tunnels = pass.Tunnels;
     settings.Corrals = !pass.Exact;
+    settings.Pairs = &pairs;
     settings.MaxStates = budget.MaxStates / 4 * pass.Share;
     const TClock::time_point now = TClock::now();
     settings.Deadline = C.Deadline <= now ? now : now + (C.Deadline - now) / 4 * int(pass.Share);
