@@ -9,7 +9,9 @@
 #include "board/MapText.h"
 #include "collection/Collection.h"
 #include "game/DataFiles.h"
+#include "play/Replay.h"
 #include "solve/Assignment.h"
+#include "solve/GoalRoom.h"
 #include "solve/LevelMap.h"
 #include "solve/PairDeadlocks.h"
 #include "solve/Search.h"
@@ -31,27 +33,33 @@ TBoard Level(std::initializer_list<const char*> Rows) {
 }
 
 struct TPassResult {
-  TSearch::TEnd End;
+  TSearch::TEnd End = TSearch::TEnd::Stopped;
   int Pushes = -1;
   std::size_t Expanded = 0;
+  std::vector<std::uint8_t> Keys;
+  bool UsedRoom = false;
 };
 
-// One pass for the fewest pushes, with or without the corrals' pruning.
-TPassResult FewestPushes(const TBoard& Board, bool Corrals) {
+// One pass for the fewest pushes, with or without the corrals' pruning and the targets' room.
+TPassResult FewestPushes(const TBoard& Board, bool Corrals, bool Room = false) {
   const TLevelMap map(Board);
   std::vector<std::uint16_t> boxes;
   for (const TCellPos& b : Board.Boxes()) boxes.push_back(std::uint16_t(map.Number(b)));
+  const TGoalRoom room = FindGoalRoom(map, boxes, map.Number(Board.Player()));
   TPassSettings pass;
   pass.Tunnels = true;
   pass.Corrals = Corrals;
+  pass.Room = Room && room.Found() ? &room : nullptr;
   pass.MaxStates = 4'000'000;
   TMeter meter;
   meter.Max = std::size_t(1) << 30;
   const TSolveOptions options;
   TSearch search(map, pass, options, meter);
-  TPassResult r{search.Run(boxes, map.Number(Board.Player()))};
-  if (r.End == TSearch::TEnd::Found) search.Keys(r.Pushes);
+  TPassResult r;
+  r.End = search.Run(boxes, map.Number(Board.Player()));
+  if (r.End == TSearch::TEnd::Found) r.Keys = search.Keys(r.Pushes);
   r.Expanded = search.Expanded();
+  r.UsedRoom = search.UsedRoom();
   return r;
 }
 
@@ -72,6 +80,32 @@ TEST(SolverPruning, CorralsKeepTheFewestPushesWithFewerStates) {
     EXPECT_EQ(pruned.End, all.End) << c.Name;
     EXPECT_EQ(pruned.Pushes, all.Pushes) << c.Name;
     EXPECT_LT(pruned.Expanded * 2, all.Expanded) << c.Name;
+  }
+}
+
+// Boxes that go into the targets' room through its one door are taken to their places in one
+// step each, in an order that leaves the way open for the next; the keys win by the rule.
+TEST(SolverPruning, TheTargetsRoomFillsInOneStepPerBox) {
+  const TBoard board =
+      Level({"###########", "#@        #", "#  $  $ $ #", "#   $     #", "#### ######",
+             "##     ####", "##  .. ####", "##  .. ####", "###########"});
+  const TPassResult plain = FewestPushes(board, true);
+  const TPassResult filled = FewestPushes(board, true, true);
+  ASSERT_EQ(filled.End, TSearch::TEnd::Found);
+  EXPECT_TRUE(filled.UsedRoom);
+  EXPECT_FALSE(plain.UsedRoom);
+  EXPECT_LT(filled.Expanded, plain.Expanded);
+  EXPECT_TRUE(ReplayRecording(board, filled.Keys, false).WinsExactly(filled.Keys.size()));
+  // A second door, or a box already inside, and there is no such room.
+  for (const TBoard& other :
+       {Level({"###########", "#@        #", "#  $  $ $ #", "#   $     #", "#### # ####",
+               "##     ####", "##  .. ####", "##  .. ####", "###########"}),
+        Level({"###########", "#@        #", "#  $  $   #", "#   $     #", "#### ######",
+               "##   $ ####", "##  .. ####", "##  .. ####", "###########"})}) {
+    const TLevelMap map(other);
+    std::vector<std::uint16_t> boxes;
+    for (const TCellPos& b : other.Boxes()) boxes.push_back(std::uint16_t(map.Number(b)));
+    EXPECT_FALSE(FindGoalRoom(map, boxes, map.Number(other.Player())).Found());
   }
 }
 

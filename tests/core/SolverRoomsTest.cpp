@@ -38,32 +38,35 @@ std::size_t RoomsOf(const TBoard& Board) {
 }
 
 // Two rooms behind a door split; a box that must cross the door, or a room's own narrow place,
-// does not; either way the level is solved and the rule agrees.
+// does not; either way the level is solved and the rule agrees. Room by room, or filling the
+// targets' room by its order, the answer is not said to be the shortest.
 TEST(SolverRooms, RoomsSplitWhereBoxesAndTargetsBalance) {
   const struct {
     const char* Name;
     TBoard Board;
     std::size_t Rooms;
+    bool Shortest;  // neither room by room nor by a filling order of the targets' room
   } cases[] = {
       {"two rooms and a door",
-       Level({"###########", "#@   ##   #", "#  $.  $. #", "#    ##   #", "###########"}), 2},
+       Level({"###########", "#@   ##   #", "#  $.  $. #", "#    ##   #", "###########"}), 2,
+       false},
       {"boxes must go through the door",
        Level({"###########", "#    ##   #", "#    ##   #", "#@$    .. #", "#  $ ##   #",
               "#    ##   #", "###########"}),
-       0},
+       0, false},
       {"a narrow place inside one room",
-       Level({"#########", "#@  #   #", "# $  $..#", "#   #   #", "#########"}), 0},
+       Level({"#########", "#@  #   #", "# $  $..#", "#   #   #", "#########"}), 0, true},
       {"three rooms",
        Level({"################", "#@   ##   ##   #", "#  $.  $.    $.#", "#    ##   ##   #",
               "################"}),
-       3},
+       3, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(RoomsOf(c.Board), c.Rooms) << c.Name;
     const TSolveResult r = Solve(c.Board);
     ASSERT_EQ(r.Verdict, TVerdict::Solved) << c.Name;
     EXPECT_EQ(r.Rooms, std::max<int>(1, int(c.Rooms))) << c.Name;
-    EXPECT_EQ(r.Optimal, c.Rooms == 0) << c.Name << ": room by room proves nothing";
+    EXPECT_EQ(r.Optimal, c.Shortest) << c.Name;
     EXPECT_TRUE(ReplayRecording(c.Board, r.Keys, false).WinsExactly(r.Keys.size())) << c.Name;
   }
 }

@@ -12,6 +12,7 @@ namespace tw {
 namespace {
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint8_t kRoomFill = 0;
 
 struct TNode {
   std::uint32_t Parent;
@@ -20,7 +21,8 @@ struct TNode {
   std::uint16_t Player;  // where the player stands: after a push, the box's cell before it
   std::uint16_t Key;     // the player's cell, or the first cell of the player's area
   std::uint8_t Dir;      // the push that made the state
-  std::uint8_t Steps;    // how many times it was pushed that way (a tunnel's length)
+  std::uint8_t Steps;    // how many times it was pushed that way (a tunnel's length), or
+                         // kRoomFill: taken into the targets' room to its place
 };
 
 struct TEntry {
@@ -118,6 +120,17 @@ struct TSearch::TImpl {
       Unpack(chain[k - 1], FCurrent.data());
       for (std::size_t i = 0; i < FN; ++i) FOccupied[FCurrent[i]] = 1;
       const int back = (push.Dir + 2) % 4;
+      if (push.Steps == kRoomFill) {
+        const TGoalRoom& goal = *FPass.Room;
+        const int filled = Filled();
+        Walk(before.Player, FMap.Next(goal.Entrance, back), keys);
+        for (std::size_t i = 0; i < FN; ++i) FOccupied[FCurrent[i]] = 0;
+        const TGoalRoom::TFill& fill = goal.Fills[std::size_t(filled)];
+        keys.insert(keys.end(), fill.Keys.begin(), fill.Keys.end());
+        Pushes += fill.Pushes;
+        FUsedRoom = true;
+        continue;
+      }
       int from = push.Player;
       for (int s = 0; s < push.Steps; ++s) from = FMap.Next(from, back);
       Walk(before.Player, from, keys);
@@ -220,26 +233,45 @@ struct TSearch::TImpl {
     const std::uint32_t reached = FRound;
     const int corral = FPass.Corrals ? Corral(reached) : kAnyCorral;
     bool room = corral != kLostCorral;
+    const int filled = Filled();
+    const TGoalRoom* goal = FPass.Room;
     for (std::size_t i = 0; i < FN && room; ++i) {
       const int b = FCurrent[i];
       if (corral >= 0 && FRegion[std::size_t(b)] != corral) continue;
+      if (goal && goal->Inside[std::size_t(b)]) continue;  // in its place for good
       for (int d = 0; d < kStepCount && room; ++d) {
         const int from = FMap.Next(b, (d + 2) % 4);
         int to = FMap.Next(b, d);
         if (from < 0 || to < 0 || FReach[std::size_t(from)] != reached) continue;
         if (FOccupied[std::size_t(to)] || FMap.Dead(to)) continue;
         if (corral >= 0 && FRegion[std::size_t(to)] != corral) continue;
+        int player = b, steps = 1;
+        std::uint32_t walk = FWalk[std::size_t(from)] + 1;
+        std::uint8_t kind = 1;
+        if (goal && b == goal->Entrance && d == goal->Inward) {
+          // Into the targets' room: on to the next target of the filling order.
+          if (filled < 0) continue;
+          const TGoalRoom::TFill& fill = goal->Fills[std::size_t(filled)];
+          to = fill.Target;
+          if (FOccupied[std::size_t(to)]) continue;
+          player = fill.Player;
+          steps = fill.Pushes;
+          walk = FWalk[std::size_t(from)] + std::uint32_t(fill.Keys.size());
+          kind = kRoomFill;
+        }
         // Into a tunnel with the player behind: on until the box leaves it, meets a target or
         // can go no further. Stopping halfway would only close the tunnel.
-        int player = b, steps = 1;
-        if (FPass.Tunnels) {
-          while (steps < 255 && !FMap.Target(to) && FMap.Tunnel(to, d) && FMap.Tunnel(player, d)) {
+        if (FPass.Tunnels && kind != kRoomFill) {
+          while (steps < 255 && !FMap.Target(to) && FMap.Tunnel(to, d) && FMap.Tunnel(player, d) &&
+                 !(goal && to == goal->Entrance)) {
             const int next = FMap.Next(to, d);
             if (next < 0 || FOccupied[std::size_t(next)] || FMap.Dead(next)) break;
             player = to;
             to = next;
             ++steps;
+            ++walk;
           }
+          kind = std::uint8_t(steps);
         }
         FOccupied[std::size_t(b)] = 0;
         FOccupied[std::size_t(to)] = 1;
@@ -250,10 +282,9 @@ struct TSearch::TImpl {
           std::sort(FChild.begin(), FChild.end());
           FMovedRow = int(i);
           FMovedCell = to;
-          const std::uint32_t walk = FWalk[std::size_t(from)] + std::uint32_t(steps);
           const std::uint32_t g = node.G + (FPass.Exact ? walk : std::uint32_t(steps));
           room = Add(Id, g, node.Moves + walk, std::uint16_t(player), Key(player), std::uint8_t(d),
-                     std::uint8_t(steps), FChild.data());
+                     kind, FChild.data());
         }
         FOccupied[std::size_t(to)] = 0;
         FOccupied[std::size_t(b)] = 1;
@@ -263,6 +294,19 @@ struct TSearch::TImpl {
     std::swap(FStamp, FReach);
     std::swap(FDist, FWalk);
     return room || corral == kLostCorral;
+  }
+
+  // The boxes in the targets' room when they are the filling order's first ones, so the next
+  // box in takes the next place; -1 when no box can go in.
+  int Filled() const {
+    const TGoalRoom* goal = FPass.Room;
+    if (!goal) return -1;
+    int inside = 0;
+    for (const std::uint16_t b : FCurrent) inside += goal->Inside[b];
+    for (const std::uint16_t b : FCurrent) {
+      if (goal->Inside[b] && goal->Rank[b] >= inside) return -1;
+    }
+    return inside < int(goal->Fills.size()) ? inside : -1;
   }
 
   static constexpr int kAnyCorral = -1;   // push any box
@@ -296,6 +340,13 @@ struct TSearch::TImpl {
     FCorralPushes.assign(std::size_t(regions), 0);
     FCorralWork.assign(std::size_t(regions), 0);
     FCorralOpen.assign(std::size_t(regions), 0);
+    // The targets' room fills by its own order, not by the corrals' pushes.
+    if (FPass.Room) {
+      for (int c = 0; c < FMap.Cells(); ++c) {
+        const int r = FRegion[std::size_t(c)];
+        if (r >= 0 && FPass.Room->Inside[std::size_t(c)]) FCorralOpen[std::size_t(r)] = 1;
+      }
+    }
     for (const int t : FMap.Targets()) {
       const int r = FRegion[std::size_t(t)];
       if (r >= 0 && !FOccupied[std::size_t(t)]) FCorralWork[std::size_t(r)] = 1;
@@ -427,6 +478,7 @@ struct TSearch::TImpl {
   std::vector<std::uint8_t> FCorralWork, FCorralOpen;
   std::uint32_t FGoal = kNone;
   std::size_t FExpanded = 0;
+  bool FUsedRoom = false;
 };
 
 TSearch::TSearch(const TLevelMap& Map, const TPassSettings& Pass, const TSolveOptions& Options,
@@ -445,6 +497,10 @@ std::vector<std::uint8_t> TSearch::Keys(int& Pushes) {
 
 std::size_t TSearch::Expanded() const {
   return F->FExpanded;
+}
+
+bool TSearch::UsedRoom() const {
+  return F->FUsedRoom;
 }
 
 }  // namespace tw

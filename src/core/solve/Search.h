@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "solve/GoalRoom.h"
 #include "solve/LevelMap.h"
 #include "solve/PairDeadlocks.h"
 #include "solve/Solver.h"
@@ -72,6 +73,9 @@ struct TPassSettings {
   bool Corrals = false;
   // Pairs of boxes side by side that are lost wherever they stand (PairDeadlocks.h).
   const TPairTable* Pairs = nullptr;
+  // A box pushed into the targets' room goes to its place in one step (GoalRoom.h). Keeps
+  // neither the fewest pushes nor the fewest moves.
+  const TGoalRoom* Room = nullptr;
   std::size_t MaxStates = 0;
   TClock::time_point Deadline = TClock::time_point::max();
 };
@@ -91,6 +95,8 @@ class TSearch {
   // The keys from the start to the goal found: each push preceded by the walk to it.
   std::vector<std::uint8_t> Keys(int& Pushes);
   std::size_t Expanded() const;
+  // Whether the way Keys gave took a box into the targets' room in one step.
+  bool UsedRoom() const;
 
  private:
   struct TImpl;

@@ -75,6 +75,7 @@ TSolveResult SolveMap(const TBoard& Board, const TLevelMap& Map, const TContext&
           ? std::vector<TPass>{{true, 1, false, 4}, {false, 3, true, 4}}
           : std::vector<TPass>{{false, 1, true, 1}, {false, 3, true, 4}};
   const TPairTable pairs(Map);
+  const TGoalRoom room = FindGoalRoom(Map, boxes, player);
   const std::size_t maxBytes = C.Meter.Max;
   for (std::size_t k = 0; k < passes.size(); ++k) {
     const TPass& pass = passes[k];
@@ -84,6 +85,7 @@ TSolveResult SolveMap(const TBoard& Board, const TLevelMap& Map, const TContext&
     settings.Tunnels = pass.Tunnels;
     settings.Corrals = !pass.Exact;
     settings.Pairs = &pairs;
+    settings.Room = room.Found() && !pass.Exact ? &room : nullptr;
     settings.MaxStates = budget.MaxStates / 4 * pass.Share;
     const TClock::time_point now = TClock::now();
     settings.Deadline = C.Deadline <= now ? now : now + (C.Deadline - now) / 4 * int(pass.Share);
@@ -96,7 +98,7 @@ TSolveResult SolveMap(const TBoard& Board, const TLevelMap& Map, const TContext&
       case TSearch::TEnd::Found:
         result.Keys = search.Keys(result.Pushes);
         result.Verdict = TVerdict::Solved;
-        result.Optimal = k == 0;
+        result.Optimal = k == 0 && !search.UsedRoom();
         result.Limit = TLimit::None;
         return result;
       case TSearch::TEnd::Exhausted:
