@@ -15,6 +15,7 @@
 #include "solve/LevelMap.h"
 #include "solve/PairDeadlocks.h"
 #include "solve/Search.h"
+#include "solve/Solver.h"
 #include "support/FileUtil.h"
 
 namespace tw {
@@ -130,6 +131,20 @@ TEST(SolverPruning, LostPairsAreNeverOnAWayToWin) {
     }
   }
   EXPECT_GE(found, 4u) << "levels 9, 12 and 16 have pairs the frozen test misses";
+}
+
+// Among the ways with the fewest pushes, a hint takes one with the fewest moves (the first way
+// found walks 50, 83 and 106 moves on these levels).
+TEST(SolverPruning, AmongTheFewestPushesTheFewestMoves) {
+  const struct { int Level, Pushes, Moves; } table[] = {{7, 11, 41}, {12, 17, 65}, {14, 22, 90}};
+  for (const auto& row : table) {
+    const TSolveResult r = Solve(GameLevel(row.Level));
+    ASSERT_EQ(r.Verdict, TVerdict::Solved) << row.Level;
+    EXPECT_TRUE(r.Optimal) << row.Level;
+    EXPECT_EQ(r.Pushes, row.Pushes) << row.Level;
+    EXPECT_EQ(int(r.Keys.size()), row.Moves) << row.Level;
+    EXPECT_TRUE(ReplayRecording(GameLevel(row.Level), r.Keys, false).WinsExactly(r.Keys.size()));
+  }
 }
 
 // A box moved: the assignment repaired from its parent costs what a fresh one does, with as

@@ -20,6 +20,7 @@ struct TNode {
   std::uint32_t Moves;   // moves from the start, walks included
   std::uint16_t Player;  // where the player stands: after a push, the box's cell before it
   std::uint16_t Key;     // the player's cell, or the first cell of the player's area
+  std::uint16_t Pushes;  // from the start, with a cap on pushes only (else 0)
   std::uint8_t Dir;      // the push that made the state
   std::uint8_t Steps;    // how many times it was pushed that way (a tunnel's length), or
                          // kRoomFill: taken into the targets' room to its place
@@ -78,7 +79,9 @@ struct TSearch::TImpl {
       for (std::uint16_t b : Boxes) FOccupied[b] = 1;
       const std::uint16_t key = Key(Player);
       for (std::uint16_t b : Boxes) FOccupied[b] = 0;
-      if (!Add(kNone, 0, 0, std::uint16_t(Player), key, 0, 0, Boxes.data())) return TEnd::States;
+      if (!Add(kNone, 0, 0, 0, std::uint16_t(Player), key, 0, 0, Boxes.data())) {
+        return TEnd::States;
+      }
       std::size_t sinceClock = 0;
       while (!FOpen.empty()) {
         const TEntry e = FOpen.top();
@@ -283,8 +286,9 @@ struct TSearch::TImpl {
           FMovedRow = int(i);
           FMovedCell = to;
           const std::uint32_t g = node.G + (FPass.Exact ? walk : std::uint32_t(steps));
-          room = Add(Id, g, node.Moves + walk, std::uint16_t(player), Key(player), std::uint8_t(d),
-                     kind, FChild.data());
+          const auto pushes = std::uint16_t(FPass.MaxPushes ? node.Pushes + steps : 0);
+          room = Add(Id, g, node.Moves + walk, pushes, std::uint16_t(player), Key(player),
+                     std::uint8_t(d), kind, FChild.data());
         }
         FOccupied[std::size_t(to)] = 0;
         FOccupied[std::size_t(b)] = 1;
@@ -376,38 +380,40 @@ struct TSearch::TImpl {
     return best;
   }
 
-  std::uint64_t Hash(const std::uint16_t* Boxes, std::uint16_t Key) const {
-    std::uint64_t h = FZPlayer[Key];
+  std::uint64_t Hash(const std::uint16_t* Boxes, std::uint16_t Key, std::uint16_t Pushes) const {
+    std::uint64_t h = FZPlayer[Key] ^ (std::uint64_t(Pushes) * 0x9E3779B97F4A7C15ull);
     for (std::size_t i = 0; i < FN; ++i) h ^= FZBox[Boxes[i]];
     return h;
   }
 
   // Queues a state reached with cost G, unless it is known at no higher cost. False when the
   // states are all spent; throws TOverBudget when the bytes are.
-  bool Add(std::uint32_t Parent, std::uint32_t G, std::uint32_t Moves, std::uint16_t Player,
-           std::uint16_t Key, std::uint8_t Dir, std::uint8_t Steps, const std::uint16_t* Boxes) {
+  bool Add(std::uint32_t Parent, std::uint32_t G, std::uint32_t Moves, std::uint16_t Pushes,
+           std::uint16_t Player, std::uint16_t Key, std::uint8_t Dir, std::uint8_t Steps,
+           const std::uint16_t* Boxes) {
     Pack(Boxes, FPacked.data());
     const std::size_t width = FN * FWidth;
-    std::size_t slot = std::size_t(Hash(Boxes, Key)) & (FTable.size() - 1);
+    std::size_t slot = std::size_t(Hash(Boxes, Key, Pushes)) & (FTable.size() - 1);
     for (; FTable[slot] != kNone; slot = (slot + 1) & (FTable.size() - 1)) {
       const std::uint32_t id = FTable[slot];
       TNode& old = FNodes[id];
-      if (old.Key != Key ||
+      if (old.Key != Key || old.Pushes != Pushes ||
           (width && std::memcmp(&FBoxes[std::size_t(id) * width], FPacked.data(), width) != 0)) {
         continue;
       }
       if (old.G < G || (old.G == G && old.Moves <= Moves)) return true;
       const bool cheaper = G < old.G;
-      old = {Parent, G, Moves, Player, Key, Dir, Steps};
+      old = {Parent, G, Moves, Player, Key, Pushes, Dir, Steps};
       // The same cost by fewer moves: the way there changes, not the state's place in line.
       if (cheaper) FOpen.push({G + FWeight() * std::uint32_t(Estimate(Boxes)), G, Moves, id});
       return true;
     }
     const int h = Estimate(Boxes);
     if (h >= kNoMatch) return true;  // some box can reach no target of its own
+    if (FPass.MaxPushes && int(Pushes) + h > FPass.MaxPushes) return true;
     if (FNodes.size() >= FPass.MaxStates || FNodes.size() >= kNone - 1) return false;
     const auto id = std::uint32_t(FNodes.size());
-    FNodes.push_back({Parent, G, Moves, Player, Key, Dir, Steps});
+    FNodes.push_back({Parent, G, Moves, Player, Key, Pushes, Dir, Steps});
     FBoxes.insert(FBoxes.end(), FPacked.begin(), FPacked.end());
     FTable[slot] = id;
     FOpen.push({G + FWeight() * std::uint32_t(h), G, Moves, id});
@@ -429,7 +435,9 @@ struct TSearch::TImpl {
     std::vector<std::uint16_t> boxes(FN);
     for (std::uint32_t id = 0; id < FNodes.size(); ++id) {
       Unpack(id, boxes.data());
-      std::size_t slot = std::size_t(Hash(boxes.data(), FNodes[id].Key)) & (table.size() - 1);
+      const TNode& node = FNodes[id];
+      std::size_t slot =
+          std::size_t(Hash(boxes.data(), node.Key, node.Pushes)) & (table.size() - 1);
       while (table[slot] != kNone) slot = (slot + 1) & (table.size() - 1);
       table[slot] = id;
     }

@@ -76,6 +76,9 @@ struct TPassSettings {
   // A box pushed into the targets' room goes to its place in one step (GoalRoom.h). Keeps
   // neither the fewest pushes nor the fewest moves.
   const TGoalRoom* Room = nullptr;
+  // When set, no way past this many pushes is tried and a state's pushes are part of it: with
+  // the exact cell and the fewest pushes known, the pass finds the fewest moves among them.
+  int MaxPushes = 0;
   std::size_t MaxStates = 0;
   TClock::time_point Deadline = TClock::time_point::max();
 };

@@ -45,6 +45,33 @@ bool BoxesOf(const TBoard& Board, const TLevelMap& Map, std::vector<std::uint16_
   return true;
 }
 
+// With the fewest pushes found, the fewest moves among the ways with that many pushes: a search
+// on moves, the player's exact cell kept, that drops any state the pushes' bound puts past
+// them. It costs many times the states of the search before it, so it runs only after a short
+// one, with sixteen times its states and a quarter of the time left; the first answer stands
+// when it runs out.
+constexpr std::size_t kWalkLessAfter = 4096;  // states of the search for the fewest pushes
+
+void WalkLess(const TLevelMap& Map, const std::vector<std::uint16_t>& Boxes, int Player,
+              std::size_t Expanded, const TContext& C, TSolveResult& Result) {
+  if (Result.Pushes <= 0 || Result.Pushes >= 0xFFFF || Expanded > kWalkLessAfter) return;
+  if (Result.Keys.size() == std::size_t(Result.Pushes)) return;  // no step but pushes
+  TPassSettings settings;
+  settings.Exact = true;
+  settings.MaxPushes = Result.Pushes;
+  settings.MaxStates =
+      std::min(C.Options.Budget.MaxStates, std::max<std::size_t>(Expanded * 16, 4096));
+  const TClock::time_point now = TClock::now();
+  settings.Deadline = C.Deadline <= now ? now : now + (C.Deadline - now) / 4;
+  TSearch search(Map, settings, C.Options, C.Meter);
+  const TSearch::TEnd end = search.Run(Boxes, Player);
+  Result.Expanded += search.Expanded();
+  if (end != TSearch::TEnd::Found) return;
+  int pushes = 0;
+  std::vector<std::uint8_t> keys = search.Keys(pushes);
+  if (pushes == Result.Pushes && keys.size() < Result.Keys.size()) Result.Keys = std::move(keys);
+}
+
 // The passes of one search over the whole of Map.
 TSolveResult SolveMap(const TBoard& Board, const TLevelMap& Map, const TContext& C) {
   TSolveResult result;
@@ -100,6 +127,9 @@ TSolveResult SolveMap(const TBoard& Board, const TLevelMap& Map, const TContext&
         result.Verdict = TVerdict::Solved;
         result.Optimal = k == 0 && !search.UsedRoom();
         result.Limit = TLimit::None;
+        if (result.Optimal && !pass.Exact) {
+          WalkLess(Map, boxes, player, search.Expanded(), C, result);
+        }
         return result;
       case TSearch::TEnd::Exhausted:
         result.Verdict = TVerdict::Unsolvable;
