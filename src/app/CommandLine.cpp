@@ -3,7 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "board/MapText.h"
+#include "board/MoveNotation.h"
 #include "collection/Collection.h"
+#include "game/DataFiles.h"
+#include "play/Replay.h"
+#include "progress/LevelCodes.h"
+#include "progress/RecordingFile.h"
 #include "solve/SolveLine.h"
 #include "support/FileUtil.h"
 
@@ -50,6 +56,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
       c.List = Args[++i];
     } else if (a == "--solve" && i + 1 < Args.size() && c.Solve.empty()) {
       c.Solve = Args[++i];
+    } else if (a == "--moves" && i + 1 < Args.size() && c.Moves.empty()) {
+      c.Moves = Args[++i];
     } else if (a == "--level" && i + 1 < Args.size()) {
       const std::string& v = Args[++i];
       char* end = nullptr;
@@ -88,6 +96,10 @@ std::string GameUsage() {
          "               moves, pushes and the moves in the notation (l u r d a step,\n"
          "               L U R D a push), or N, title, \"unsolved\" and why; tab-separated,\n"
          "               no display needed; 0 when every level was read\n"
+         "  --moves FILE.wvr [--level N]\n"
+         "               print the moves of a recording in the notation, played on level N\n"
+         "               of the game or else on the level they win; 0 when every move\n"
+         "               could be made\n"
          "  --help     this text\n"
          "  --version  the version\n\n"
          "The toolkit's own options (-platform NAME, -style NAME, ...) are passed on to it.\n";
@@ -119,6 +131,45 @@ int ListLevels(const std::string& File) {
       ParseCollection(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
   std::fwrite(text.data(), 1, text.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int PrintMoves(const TCommandLine& Options, const std::string& DataDir) {
+  if (Options.Level > kLevelCount) {
+    std::fprintf(stderr, "tollywinder: --moves plays on a level of the game, from 1 to %d\n",
+                 kLevelCount);
+    return 2;
+  }
+  std::vector<std::uint8_t> keys;
+  std::vector<TBoard> levels(std::size_t(kLevelCount) + 1);
+  try {
+    keys = ReadFileBytes(Options.Moves, kMaxRecordingBytes);
+    for (int n = 1; n <= kLevelCount; ++n) {
+      const auto map = ReadFileBytes(DataDir + data::LevelMap(n), 1 << 16);
+      levels[std::size_t(n)] =
+          ParseMap(std::string_view(reinterpret_cast<const char*>(map.data()), map.size()));
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tollywinder: %s\n", e.what());
+    return 1;
+  }
+  int level = Options.Level;
+  for (int n = 1; n <= kLevelCount && level == 0; ++n) {
+    if (ReplayRecording(levels[std::size_t(n)], keys, false).WinsExactly(keys.size())) level = n;
+  }
+  if (level == 0) {
+    std::fprintf(stderr, "tollywinder: %s wins none of the game's levels; give --level N\n",
+                 Options.Moves.c_str());
+    return 1;
+  }
+  const std::string text = FormatMoves(levels[std::size_t(level)], keys) + "\n";
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) != 0) return 1;
+  if (text.size() - 1 < keys.size()) {
+    std::fprintf(stderr, "tollywinder: %s: move %zu cannot be made on level %d\n",
+                 Options.Moves.c_str(), text.size(), level);
+    return 1;
+  }
+  return 0;
 }
 
 int SolveLevels(const TCommandLine& Options) {

@@ -15,6 +15,7 @@ struct TCommandLine {
   std::string Collection;  // a level collection to open: the first argument that is no option
   std::string List;        // --list FILE: the file's levels are listed, and no window shown
   std::string Solve;       // --solve FILE: the file's levels are solved, and no window shown
+  std::string Moves;       // --moves FILE.wvr: a recording in the move notation, no window
   int Level = 0;           // --level N: only level N of the file (from 1); 0 for all
   double TimeLimit = -1;   // --time-limit S: seconds for each level; below 0 the hint's
   std::string Error;       // a value that is none ("--level x"), said with its option
@@ -30,6 +31,11 @@ int ListLevels(const std::string& File);
 // --solve FILE: a line a level (SolveLine), no display needed; 0 when every level of the file
 // was read, 1 when the file could not be or a level was refused (its line says why).
 int SolveLevels(const TCommandLine& Options);
+
+// --moves FILE.wvr: the recording's moves in the notation, played on game level --level N or
+// else on the level it wins (DataDir holds the maps); 0 when every move could be made, 1 when
+// not (the moves before are printed) or the file cannot be read, 2 for a level beyond the game's.
+int PrintMoves(const TCommandLine& Options, const std::string& DataDir);
 
 // Why no window can be shown (no display to show it on), or nothing when one can. Read from the
 // environment's values, so that it can be asked before anything is written.

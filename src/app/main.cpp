@@ -28,6 +28,9 @@ int main(int argc, char* argv[]) {
   }
   if (!options.List.empty()) return tw::ListLevels(options.List);
   if (!options.Solve.empty()) return tw::SolveLevels(options);
+  const auto folders =
+      tw::ChooseFolders(tw::ProbeFolders(tw::ProgramFolder(argc > 0 ? argv[0] : nullptr)));
+  if (!options.Moves.empty()) return tw::PrintMoves(options, folders ? folders->Data : "");
   // Said before anything is written: without a display the toolkit would abort after the
   // settings file was made.
   if (const auto why = tw::MissingDisplay(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
@@ -36,8 +39,6 @@ int main(int argc, char* argv[]) {
                  why->c_str());
     return 1;
   }
-  const auto folders =
-      tw::ChooseFolders(tw::ProbeFolders(tw::ProgramFolder(argc > 0 ? argv[0] : nullptr)));
   if (!folders) {
     std::fputs("tollywinder: there is no home folder to keep the settings in (HOME is not set)\n",
                stderr);

@@ -135,4 +135,22 @@ TEST(CommandLine, SolvingAFileGivesALineALevel) {
   EXPECT_EQ(RunCommand(quiet + " --solve " + d.File("missing.txt")).first, 1);
 }
 
+// A recording in the notation: on the level it wins, or on the one asked for, where a move that
+// cannot be made ends it with the moves before it printed.
+TEST(CommandLine, MovesPrintsARecordingInTheNotation) {
+  const std::string game = std::string(TW_BIN_DIR) + "/tollywinder";
+  test::TempDir d;
+  const std::string quiet = "env -i PATH=/usr/bin:/bin HOME=" + d.Dir() + " " + game;
+  const std::string five = std::string(TW_SOURCE_DIR) + "/data/solutions/05.wvr";
+  EXPECT_EQ(RunCommand(quiet + " --moves " + five),
+            std::make_pair(0, std::string("lluRurDDDDuurruLulDDD\n")));
+  EXPECT_EQ(RunCommand(quiet + " --moves " + five + " --level 5").first, 0);
+  EXPECT_EQ(RunCommand(quiet + " --moves " + five + " --level 1"),
+            std::make_pair(1, std::string("\n")));
+  EXPECT_EQ(RunCommand(quiet + " --moves " + five + " --level 22").first, 2);
+  d.Write("short.wvr", "\x25\x25");
+  EXPECT_EQ(RunCommand(quiet + " --moves " + d.File("short.wvr")).first, 1);
+  EXPECT_EQ(RunCommand(quiet + " --moves " + d.File("missing.wvr")).first, 1);
+}
+
 }  // namespace

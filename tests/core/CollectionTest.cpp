@@ -83,6 +83,49 @@ TEST(Collection, ReadsTheNotation) {
   }
 }
 
+// Solutions as files write them: below the level, wrapped anywhere, counts split across a line
+// end, notes after "Solution", several to a level; each read, replayed and listed.
+TEST(Collection, SolutionsBelowALevelAreReadCheckedAndListed) {
+  const std::string text =
+      "Title: One\n"
+      "#######\n#@ $ .#\n#######\n"
+      "Solution (3 moves, 2 pushes)\n"
+      "rR\nR\n"
+      "Solution\n"
+      "rrr\n"  // pushes written as steps: mended
+      "solution: a wrong one\n"
+      "rRRR\n"
+      "\n"
+      "Title: Two\n"
+      "########\n#@    .#\n#   $  #\n########\n"
+      "Solution\n"
+      "1\n"
+      "2r\n"  // a count split across a line end
+      "Solution\n"
+      "lx\n"  // not moves: no solution text at all, and the line is a note
+      "\n"
+      "Title: Three\n"
+      "#####\n#@$.#\n#####\n";
+  const TCollection c = ParseCollection(text);
+  ASSERT_EQ(c.Levels.size(), 3u);
+  EXPECT_EQ(c.Levels[0].Solutions, (std::vector<std::string>{"rRR", "rrr", "rRRR"}));
+  EXPECT_EQ(c.Levels[1].Solutions, (std::vector<std::string>{"12r", ""}));
+  EXPECT_TRUE(c.Levels[2].Solutions.empty());
+  EXPECT_EQ(c.Levels[2].Title, "Three");
+  EXPECT_EQ(ListCollection(c),
+            "1\tOne\t7x3\t1 box\n"
+            "1\tOne\tsolution 1\tvalid\t3\t2\n"
+            "1\tOne\tsolution 2\tvalid\t3\t2\tmended: 2 moves' case (push or step)\n"
+            "1\tOne\tsolution 3\tinvalid: the level is won at move 3, before the last\n"
+            "2\tTwo\t8x4\t1 box\n"
+            "2\tTwo\tsolution 1\tinvalid: move 6 walks into a wall\n"
+            "2\tTwo\tsolution 2\tinvalid: no moves\n"
+            "3\tThree\t5x3\t1 box\n");
+  // Written out and read again, the solutions come back with their level.
+  const TCollection again = ParseCollection(FormatCollection(c.Levels));
+  EXPECT_EQ(again.Levels, c.Levels);
+}
+
 TEST(Collection, RefusesWhatCannotBePlayedAndKeepsTheRest) {
   std::string tall;
   for (int i = 0; i < 21; ++i) tall += i == 1 ? "#@$.#\n" : "#   #\n";

@@ -5,8 +5,13 @@
 #include <optional>
 #include <set>
 
+#include "board/MoveNotation.h"
+
 namespace tw {
 namespace {
+
+// A solution's text is cut here: more than the notation's moves with counts take.
+constexpr std::size_t kMaxSolutionText = 2 * kMaxNotationMoves;
 
 bool IsCellChar(char C) {
   switch (C) {
@@ -52,6 +57,15 @@ bool StartsWithNoCase(std::string_view S, std::string_view Prefix) {
 // A line of a board: one with a wall that is made only of the notation's characters, whatever
 // it starts with, or that starts with a wall or a floor mark, or run-length text. A title or a
 // comment is not (a line of floor marks alone, as some files draw between levels, neither).
+// A line of a solution's moves: letters of the notation, counts and blanks only.
+bool IsMovesLine(std::string_view Line) {
+  const std::string_view t = Trim(Line);
+  return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) {
+    return IsDigit(c) || c == ' ' || c == '\t' ||
+           std::string_view("lurdLURD").find(c) != std::string_view::npos;
+  });
+}
+
 bool IsRowLine(std::string_view Line) {
   const std::string_view t = Trim(Line);
   if (t.empty() || t.find('#') == std::string_view::npos) return false;
@@ -114,7 +128,8 @@ struct TNote {
 };
 
 struct TBlock {
-  std::vector<std::string> Rows;    // as written, expanded
+  std::vector<std::string> Rows;  // as written, expanded
+  std::vector<std::string> Solutions;
   std::size_t First = 0, Last = 0;  // the line numbers of the first and the last row
   std::vector<TNote> NotesBefore;   // since the level before
   std::vector<TNote> NotesAfter;    // up to the level after
@@ -268,7 +283,7 @@ int TCollectionLevel::Boxes() const {
 TCollection ParseCollection(std::string_view Text) {
   std::vector<TBlock> blocks;
   std::vector<TNote> notes;  // since the last level
-  bool inRows = false, inComment = false;
+  bool inRows = false, inComment = false, inSolution = false;
   std::size_t i = 0, number = 0;
   while (i < Text.size() && blocks.size() < kMaxCollectionLevels) {
     std::size_t end = i;
@@ -291,6 +306,21 @@ TCollection ParseCollection(std::string_view Text) {
       notes.push_back({std::string(t.substr(0, 200)), number, true});
       continue;
     }
+    // A solution belongs to the level above it; its lines are no notes.
+    if (StartsWithNoCase(t, "solution")) {
+      inRows = false;
+      inSolution = !blocks.empty() && blocks.back().Solutions.size() < kMaxLevelSolutions;
+      if (inSolution) blocks.back().Solutions.emplace_back();
+      continue;
+    }
+    if (inSolution && IsMovesLine(line)) {
+      std::string& moves = blocks.back().Solutions.back();
+      for (const char c : t) {
+        if (c != ' ' && c != '\t' && moves.size() < kMaxSolutionText) moves.push_back(c);
+      }
+      continue;
+    }
+    inSolution = false;
     if (IsRowLine(line)) {
       const auto rows = Expand(line);
       if (!inRows) {
@@ -399,7 +429,7 @@ TCollection ParseCollection(std::string_view Text) {
     if (const auto why = Check(rows)) {
       out.Refused.push_back({int(k + 1), title, *why});
     } else {
-      out.Levels.push_back({std::move(title), std::move(rows)});
+      out.Levels.push_back({std::move(title), std::move(rows), std::move(b.Solutions)});
     }
   }
   return out;
@@ -438,6 +468,7 @@ std::string ListCollection(const TCollection& C) {
     out += std::to_string(N) + "\t" + ListedTitle(L->Title) + "\t" + std::to_string(L->Width()) +
            "x" + std::to_string(L->Height()) + "\t" + std::to_string(L->Boxes()) +
            (L->Boxes() == 1 ? " box" : " boxes") + "\n";
+    for (std::size_t k = 1; k <= L->Solutions.size(); ++k) out += SolutionLine(N, *L, k);
   });
   return out;
 }
@@ -445,7 +476,42 @@ std::string ListCollection(const TCollection& C) {
 std::string FormatLevel(const TCollectionLevel& Level) {
   std::string out = "Title: " + Level.Title + "\n";
   for (const std::string& r : Level.Rows) out += r + "\n";
+  for (const std::string& moves : Level.Solutions) {
+    out += "Solution\n";
+    for (std::size_t i = 0; i < moves.size(); i += 70) out.append(moves, i, 70).push_back('\n');
+  }
   return out;
+}
+
+TSolutionCheck CheckSolution(const TCollectionLevel& Level, std::string_view Moves) {
+  TSolutionCheck out;
+  const TParsedMoves parsed = ParseMoves(Moves);
+  if (!parsed.Error.empty()) {
+    out.Reason = parsed.Error;
+    return out;
+  }
+  TMovesPlay play = PlayMoves(CollectionBoard(Level), parsed.Letters);
+  out.Valid = play.Wins;
+  out.Keys = std::move(play.Keys);
+  out.Pushes = play.Pushes;
+  out.Mended = play.Mended;
+  out.Reason = std::move(play.Error);
+  return out;
+}
+
+std::string SolutionLine(int N, const TCollectionLevel& Level, std::size_t K) {
+  std::string line = std::to_string(N);
+  line.append("\t").append(ListedTitle(Level.Title)).append("\tsolution ");
+  line.append(std::to_string(K)).append("\t");
+  const TSolutionCheck c = CheckSolution(Level, Level.Solutions[K - 1]);
+  if (!c.Valid) return line.append("invalid: ").append(c.Reason).append("\n");
+  line.append("valid\t").append(std::to_string(c.Keys.size())).append("\t");
+  line.append(std::to_string(c.Pushes));
+  if (c.Mended) {
+    line.append("\tmended: ").append(std::to_string(c.Mended));
+    line.append(c.Mended == 1 ? " move's" : " moves'").append(" case (push or step)");
+  }
+  return line.append("\n");
 }
 
 std::string FormatCollection(const std::vector<TCollectionLevel>& Levels) {
@@ -507,7 +573,7 @@ TCollectionLevel LevelOfBoard(const TBoard& Board, std::string Title) {
       y1 = std::max(y1, y);
     }
   }
-  TCollectionLevel level{std::move(Title), {}};
+  TCollectionLevel level{std::move(Title), {}, {}};
   for (int y = y0; y <= y1; ++y) {
     std::string row;
     for (int x = x0; x <= x1; ++x) row += CellChar(Board, x, y);
