@@ -44,6 +44,9 @@ class THintFlow {
   // it, and play goes on from there); looked for first unless a hint shown has it. Counts as
   // one hint.
   void Solve();
+  // A word in the hints' place of the status bar, for what the player did there (a copy, a
+  // paste).
+  void Tell(const QString& Text) { Say(Text); }
   // Play moved or a level started: the search stops, the hint goes.
   void PositionChanged();
   // A new level: no hint used yet.

@@ -5,12 +5,15 @@
 #include <QStyleOptionMenuItem>
 
 #include <QActionGroup>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <algorithm>
 #include <utility>
 
 #include "Application.h"
 #include "Icons.h"
+#include "board/MoveNotation.h"
 #include "board/Paths.h"
 #include "support/FileUtil.h"
 
@@ -226,6 +229,30 @@ void TLevelFlow::KeyDown(std::uint16_t Key, bool ContinuesGesture) {
   if (!result.Won) return;
   if (FCollections.Active()) return FCollections.Won(Key != vkC);
   Completed(Key != vkC && RecordBest());
+}
+
+void TLevelFlow::CopyMoves() {
+  const std::string text = F.Game.MovesText();
+  QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+  FHints.Tell(text.empty() ? QString("No moves to copy yet")
+                           : QString("Copied %1 moves in the notation").arg(text.size()));
+}
+
+void TLevelFlow::Paste() {
+  const std::string text = QGuiApplication::clipboard()->text().toStdString();
+  if (!LooksLikeMoves(text)) return FCollections.PasteLevels();
+  StopWalk();
+  const TParsedMoves parsed = ParseMoves(text);
+  const TMovesPlay play = PlayMoves(F.Game.Board(), parsed.Letters);
+  const int before = F.Game.Play().Moves();
+  // One gesture: one undo takes the pasted moves back.
+  for (std::size_t i = 0; i < play.Keys.size(); ++i) {
+    if (F.Game.Play().Moves() != before + int(i)) break;  // a win ended the level
+    KeyDown(play.Keys[i], i > 0);
+  }
+  QString said = QString("Pasted %1 of %2 moves").arg(play.Keys.size()).arg(parsed.Letters.size());
+  if (play.Blocked) said += QString(": ") + QString::fromStdString(play.Error);
+  FHints.Tell(said);
 }
 
 void TLevelFlow::Undo() {

@@ -69,6 +69,11 @@ class TLevelFlow {
   void KeyDown(std::uint16_t Key, bool ContinuesGesture = false);
   void Undo();
   void Redo();
+  // The moves played so far to the clipboard, in the notation.
+  void CopyMoves();
+  // Ctrl+V: moves from the clipboard are played from where the play stands, up to the first
+  // that cannot be made; any other text is read as levels.
+  void Paste();
   THintFlow& Hints() { return FHints; }
   TCollectionFlow& Collections() { return FCollections; }
   const THintFlow& Hints() const { return FHints; }

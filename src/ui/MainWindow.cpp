@@ -124,6 +124,9 @@ void T_frm_main::BuildActions() {
   act_paste_collection->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
   act_collection = NewAction("act_collection", "The Collection's Levels...", "");
   act_copy_level = NewAction("act_copy_level", "Copy the Level", "");
+  // Not Ctrl+Shift+C: the key rule reads C whatever is held with it.
+  act_copy_moves = NewAction("act_copy_moves", "Copy My Moves", "");
+  act_copy_moves->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
   act_ribbon_fold = NewAction("act_ribbon_fold", "Minimize the Ribbon", "");
   act_ribbon_fold->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
   timer_form = new QTimer(this);
@@ -277,6 +280,7 @@ void T_frm_main::WireActions() {
   Bind(act_open_collection, &QAction::triggered, &T_frm_main::act_open_collectionExecute);
   Bind(act_paste_collection, &QAction::triggered, &T_frm_main::act_paste_collectionExecute);
   Bind(act_copy_level, &QAction::triggered, &T_frm_main::act_copy_levelExecute);
+  Bind(act_copy_moves, &QAction::triggered, &T_frm_main::act_copy_movesExecute);
   On(act_minimize, &QAction::triggered, [this] { FWindowFlow->Escape(); });
   On(act_undo, &QAction::triggered, [this] { FLevelFlow->Undo(); });
   On(act_redo, &QAction::triggered, [this] { FLevelFlow->Redo(); });
@@ -398,6 +402,7 @@ void T_frm_main::BuildLevelMenu() {
   menu->addAction(act_open_collection);
   menu->addAction(act_collection);
   menu->addAction(act_copy_level);
+  menu->addAction(act_copy_moves);
 }
 
 void T_frm_main::act_btnlevel_changeExecute(QAction* Sender) {
@@ -490,7 +495,11 @@ void T_frm_main::act_open_collectionExecute() {
 }
 
 void T_frm_main::act_paste_collectionExecute() {
-  FLevelFlow->Collections().PasteLevels();
+  FLevelFlow->Paste();
+}
+
+void T_frm_main::act_copy_movesExecute() {
+  FLevelFlow->CopyMoves();
 }
 
 void T_frm_main::act_copy_levelExecute() {

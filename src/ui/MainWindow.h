@@ -92,6 +92,7 @@ class T_frm_main : public QWidget, public TComponent {
   QAction* act_paste_collection;           // Ctrl+V: levels from the clipboard
   QAction* act_collection;                 // the open collection's window again
   QAction* act_copy_level;                 // the level as it stands, to the clipboard
+  QAction* act_copy_moves;                 // Ctrl+M: the moves so far, in the notation
   std::vector<QToolButton*> FSkinButtons;  // made from the skin table, in its order
   QToolButton* dxRibon;
   QToolButton* dxHelp;
@@ -119,6 +120,7 @@ class T_frm_main : public QWidget, public TComponent {
   void act_open_collectionExecute();
   void act_paste_collectionExecute();
   void act_copy_levelExecute();
+  void act_copy_movesExecute();
   void Timer_replayTimer();
   void FormKeyDown(std::uint16_t Key);
   void FormClose();

@@ -117,6 +117,36 @@ TEST_F(Collections, DroppedPlayedWonAndKeptAcrossARestart) {
   EXPECT_EQ(G().Board().Player(), (G().LevelStart().Player()));
 }
 
+// Moves in the notation on the clipboard are played from where the play stands, up to the first
+// that cannot be made, as one gesture; the moves played go back to the clipboard.
+TEST_F(Collections, MovesArePastedAndCopiedInTheNotation) {
+  QGuiApplication::clipboard()->setText(kCollection);
+  AnswerWith(1);
+  QTest::keyClick(W.get(), Qt::Key_V, Qt::ControlModifier);
+  ASSERT_TRUE(test::WaitUntil([&] { return Flow().Active(); }));
+  QLabel* status = dxStatusBar()->dxHintStatus();
+  QGuiApplication::clipboard()->setText("u 2r\nd d");
+  QTest::keyClick(W.get(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Moves(), "moves: 4");
+  EXPECT_EQ(status->text().toStdString(), "Pasted 4 of 5 moves: move 5 walks into a wall");
+  QTest::keyClick(W.get(), Qt::Key_Left);  // a push of my own
+  QTest::keyClick(W.get(), Qt::Key_M, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "urrdL");
+  EXPECT_EQ(status->text().toStdString(), "Copied 5 moves in the notation");
+  Key(Qt::Key_Backspace);
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(Moves(), "moves: 0") << "the pasted moves go back in one step";
+  // Pasted to a win, the win follows as for keys.
+  bool won = false;
+  Modal.Answers.push_back([&](QDialog& D) {
+    won = true;
+    static_cast<T_frmVictory&>(D).cxOK->click();
+  });
+  QGuiApplication::clipboard()->setText("RR");
+  QTest::keyClick(W.get(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_TRUE(won);
+}
+
 TEST_F(Collections, ATextWithoutAPlayableLevelIsSaidAndChangesNothing) {
   QGuiApplication::clipboard()->setText("just some words\n####\n# $.#\n####\n");
   QTest::keyClick(W.get(), Qt::Key_V, Qt::ControlModifier);

@@ -112,6 +112,7 @@ TMovesPlay PlayMoves(TBoard Board, std::string_view Letters) {
     const std::string move = "move " + std::to_string(i + 1);
     if (key < 0) {
       out.Error = move + " is no move";
+      out.Blocked = true;
       return out;
     }
     if (out.Wins) {
@@ -127,6 +128,7 @@ TMovesPlay PlayMoves(TBoard Board, std::string_view Letters) {
       out.Error = move + (next == ccBox || next == ccBoxOnTarget
                               ? " pushes a box into a wall or another box"
                               : " walks into a wall");
+      out.Blocked = true;
       return out;
     }
     const bool pushed = o.Kind == TMoveKind::Pushed;

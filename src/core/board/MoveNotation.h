@@ -45,6 +45,7 @@ struct TMovesPlay {
   std::vector<std::uint8_t> Keys;  // the moves made, one key each
   int Pushes = 0;
   bool Wins = false;       // the last letter won the level, and not one before it
+  bool Blocked = false;    // a letter could not be played: Error says which
   std::string Error;       // why not, naming the move ("move 12 walks into a wall")
   std::size_t Mended = 0;  // pushes written as steps, or steps as pushes
 };

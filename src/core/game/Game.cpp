@@ -1,5 +1,6 @@
 #include "game/Game.h"
 
+#include "board/MoveNotation.h"
 #include "game/DataFiles.h"
 #include "support/Errors.h"
 #include "support/FileUtil.h"
@@ -318,6 +319,12 @@ TKeyResult TGame::PlayKey(std::uint16_t Key, bool ContinuesGesture) {
   }
   result.Won = step.Wins();
   return result;
+}
+
+std::string TGame::MovesText() const {
+  const std::vector<std::uint8_t>& bytes = FPlay.Recording().Bytes();
+  const std::size_t moves = std::min(bytes.size(), std::size_t(std::max(0, FPlay.Moves())));
+  return FormatMoves(FLevelStart, {bytes.begin(), bytes.begin() + std::ptrdiff_t(moves)});
 }
 
 }  // namespace tw

@@ -69,6 +69,8 @@ class TGame final : public IElementHost {
   const TBoard& Board() const { return FPlay.Board(); }
   // The board as the level started, before any move.
   const TBoard& LevelStart() const { return FLevelStart; }
+  // The moves from the level's start to where the play stands, in the notation.
+  std::string MovesText() const;
   std::uint8_t Cell(int X, int Y) const { return Board().Cell(X, Y); }
   const TTollywinder* Keeper() const { return FKeeper.get(); }
   TTollywinder* Keeper() { return FKeeper.get(); }
