@@ -77,6 +77,16 @@ TStatusBar::TStatusBar(QWidget* Parent, const TRibbon& Ribbon) : QWidget(Parent)
   FPushes->setObjectName("dxpushes");
   FPushes->setMinimumWidth(90);
   moves->layout()->addWidget(FPushes);
+  FBoxChanges = new QLabel("box changes:", moves);
+  FBoxChanges->setObjectName("dxboxchanges");
+  FBoxChanges->setMinimumWidth(100);
+  FBoxChanges->setToolTip("A push of another box than the push before it (the first push counts)");
+  moves->layout()->addWidget(FBoxChanges);
+  FSessions = new QLabel("sessions:", moves);
+  FSessions->setObjectName("dxsessions");
+  FSessions->setMinimumWidth(80);
+  FSessions->setToolTip("Pushing sessions: runs of pushes with no step between them");
+  moves->layout()->addWidget(FSessions);
 
   FLevels = new QToolButton(levels);
   FLevels->setObjectName("dxLevels");
@@ -97,6 +107,7 @@ void TStatusBar::TakeColours() {
   const TSkinColours& c = FRibbon.Colours();
   for (QWidget* w :
        {static_cast<QWidget*>(FLink), static_cast<QWidget*>(FMoves), static_cast<QWidget*>(FPushes),
+        static_cast<QWidget*>(FBoxChanges), static_cast<QWidget*>(FSessions),
         static_cast<QWidget*>(FLevels), static_cast<QWidget*>(FUndo), static_cast<QWidget*>(FRedo),
         static_cast<QWidget*>(FHint), static_cast<QWidget*>(FHintStatus)}) {
     QPalette p = w->palette();

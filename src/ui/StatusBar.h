@@ -29,6 +29,8 @@ class TStatusBar : public QWidget {
   QProgressBar* dxHintProgress() const { return FHintProgress; }
   QLabel* dxmoves() const { return FMoves; }
   QLabel* dxpushes() const { return FPushes; }
+  QLabel* dxboxchanges() const { return FBoxChanges; }
+  QLabel* dxsessions() const { return FSessions; }
   QToolButton* dxLevels() const { return FLevels; }
   QMenu* PopUpMenu2() const { return FMenu; }
 
@@ -48,6 +50,8 @@ class TStatusBar : public QWidget {
   QProgressBar* FHintProgress;
   QLabel* FMoves;
   QLabel* FPushes;
+  QLabel* FBoxChanges;
+  QLabel* FSessions;
   QToolButton* FLevels;
   QMenu* FMenu;
 };

@@ -49,6 +49,10 @@ class TGameViewAdapter final : public IGameView {
   void SetPushesCaption(const std::string& Text) override {
     FStatusBar.dxpushes()->setText(QString::fromLocal8Bit(Text));
   }
+  void SetFiguresCaptions(const std::string& BoxChanges, const std::string& Sessions) override {
+    FStatusBar.dxboxchanges()->setText(QString::fromLocal8Bit(BoxChanges));
+    FStatusBar.dxsessions()->setText(QString::fromLocal8Bit(Sessions));
+  }
   void FrameChanged() override { FImage.FrameChanged(); }
   void InvalidateRect(const TRect& R) override { FImage.InvalidateFigureRect(R); }
 

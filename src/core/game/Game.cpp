@@ -189,6 +189,8 @@ void TGame::ReplaceRecording(std::vector<std::uint8_t> Bytes) {
 void TGame::ShowCounts() {
   FView->SetMovesCaption(MovesCaption());
   FView->SetPushesCaption(PushesCaption());
+  const TPathFigures figures = Figures();
+  FView->SetFiguresCaptions(BoxChangesCaption(figures), SessionsCaption(figures));
 }
 
 bool TGame::MayTakeBack() const {
@@ -321,10 +323,18 @@ TKeyResult TGame::PlayKey(std::uint16_t Key, bool ContinuesGesture) {
   return result;
 }
 
-std::string TGame::MovesText() const {
+std::span<const std::uint8_t> TGame::KeysSoFar() const {
   const std::vector<std::uint8_t>& bytes = FPlay.Recording().Bytes();
-  const std::size_t moves = std::min(bytes.size(), std::size_t(std::max(0, FPlay.Moves())));
-  return FormatMoves(FLevelStart, {bytes.begin(), bytes.begin() + std::ptrdiff_t(moves)});
+  return {bytes.data(), std::min(bytes.size(), std::size_t(std::max(0, FPlay.Moves())))};
+}
+
+std::string TGame::MovesText() const {
+  const std::span<const std::uint8_t> keys = KeysSoFar();
+  return FormatMoves(FLevelStart, {keys.begin(), keys.end()});
+}
+
+TPathFigures TGame::Figures() const {
+  return PathFigures(FLevelStart, KeysSoFar());
 }
 
 }  // namespace tw

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "game/Bitmap.h"
 #include "game/Element.h"
 #include "game/FrameBuffer.h"
+#include "play/Figures.h"
 #include "play/Play.h"
 #include "services/Dialogs.h"
 #include "services/ExceptionHandler.h"
@@ -35,6 +37,9 @@ class IGameView {
   virtual void SetCaption(const std::string& /*Text*/) {}
   virtual void SetMovesCaption(const std::string& /*Text*/) {}
   virtual void SetPushesCaption(const std::string& /*Text*/) {}
+  // Box changes and pushing sessions (play/Figures.h).
+  virtual void SetFiguresCaptions(const std::string& /*BoxChanges*/,
+                                  const std::string& /*Sessions*/) {}
   // The frame buffer's pixels were replaced or drawn into.
   virtual void FrameChanged() {}
   // A figure's area (window client pixels) must be painted again.
@@ -71,6 +76,10 @@ class TGame final : public IElementHost {
   const TBoard& LevelStart() const { return FLevelStart; }
   // The moves from the level's start to where the play stands, in the notation.
   std::string MovesText() const;
+  // The figures of the moves from the level's start to where the play stands.
+  TPathFigures Figures() const;
+  // The keys of those moves: the recording up to the move count.
+  std::span<const std::uint8_t> KeysSoFar() const;
   std::uint8_t Cell(int X, int Y) const { return Board().Cell(X, Y); }
   const TTollywinder* Keeper() const { return FKeeper.get(); }
   TTollywinder* Keeper() { return FKeeper.get(); }
