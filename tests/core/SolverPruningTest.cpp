@@ -97,12 +97,14 @@ TEST(SolverPruning, TheTargetsRoomFillsInOneStepPerBox) {
   EXPECT_FALSE(plain.UsedRoom);
   EXPECT_LT(filled.Expanded, plain.Expanded);
   EXPECT_TRUE(ReplayRecording(board, filled.Keys, false).WinsExactly(filled.Keys.size()));
-  // A second door, or a box already inside, and there is no such room.
+  // A second door, a box already inside, or fewer boxes than targets, and there is no such room.
   for (const TBoard& other :
        {Level({"###########", "#@        #", "#  $  $ $ #", "#   $     #", "#### # ####",
                "##     ####", "##  .. ####", "##  .. ####", "###########"}),
         Level({"###########", "#@        #", "#  $  $   #", "#   $     #", "#### ######",
-               "##   $ ####", "##  .. ####", "##  .. ####", "###########"})}) {
+               "##   $ ####", "##  .. ####", "##  .. ####", "###########"}),
+        // Fewer boxes than targets: a box passing a target on its way in could win halfway.
+        Level({"#######", "#@ $  #", "### ###", "###.###", "###.###", "#######"})}) {
     const TLevelMap map(other);
     std::vector<std::uint16_t> boxes;
     for (const TCellPos& b : other.Boxes()) boxes.push_back(std::uint16_t(map.Number(b)));

@@ -163,8 +163,9 @@ class TOrder {
 
 TGoalRoom FindGoalRoom(const TLevelMap& Map, const std::vector<std::uint16_t>& Boxes, int Player) {
   TGoalRoom best;
-  // With one target there is no order to keep.
-  if (Map.Targets().size() < 2 || Player < 0) return best;
+  // With one target there is no order to keep. With fewer boxes than targets a box passing over
+  // a target on its way in could win the level halfway through a fill.
+  if (Map.Targets().size() < 2 || Boxes.size() != Map.Targets().size() || Player < 0) return best;
   std::size_t bestSize = std::size_t(Map.Cells());
   for (int e = 0; e < Map.Cells(); ++e) {
     if (e == Player || Map.Target(e) || Map.Dead(e)) continue;

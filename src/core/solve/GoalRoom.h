@@ -26,7 +26,7 @@ struct TGoalRoom {
 };
 
 // The smallest such room for the boxes and the player as they stand; none when a box is in it
-// already, the player is in it, or no order fills it.
+// already, the player is in it, there are not as many boxes as targets, or no order fills it.
 TGoalRoom FindGoalRoom(const TLevelMap& Map, const std::vector<std::uint16_t>& Boxes, int Player);
 
 }  // namespace tw
