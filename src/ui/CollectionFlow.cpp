@@ -69,17 +69,18 @@ void TCollectionFlow::ShowWindow() {
     current = int(LatestPlayed(FProgress, keys).value_or(0));
   }
   if (!FTiles) FTiles = TLevelTiles::Load(F.AppDir);
-  TCollectionWindow window(&F.Window, FSource, FCollection, FProgress, current, *FTiles);
+  TCollectionWindow window(&F.Window, FSource, FCollection, FProgress, current, *FTiles, &F.Wins);
   if (F.Services.Modal.ShowModal(window) == QDialog::Accepted && window.Chosen() >= 0) {
-    Play(window.Chosen());
+    Play(window.Chosen(), window.Watch());
   }
 }
 
-void TCollectionFlow::Play(int Index) {
+void TCollectionFlow::Play(int Index, std::vector<std::uint8_t> Watch) {
   if (Index < 0 || std::size_t(Index) >= FCollection.Levels.size()) return;
   if (Active()) KeepPosition();
   FIndex = Index;
-  FResume = true;
+  FResume = Watch.empty();
+  FWatch = std::move(Watch);
   RecordPlayed(FProgress, LevelKey(FCollection.Levels[std::size_t(Index)]));
   F.Start();
 }
@@ -92,6 +93,10 @@ void TCollectionFlow::StartCurrent() {
   F.Game.StartBoard(CollectionBoard(level), std::string(kCaption) + " - " + level.Title);
   F.StatusBar.dxLevels()->setText(F.StatusBar.dxLevels()->fontMetrics().elidedText(
       QString::fromStdString(level.Title), Qt::ElideRight, 160));
+  if (!FWatch.empty()) {
+    F.Watch(std::exchange(FWatch, {}));
+    return;
+  }
   // Back where play stood when the level was left; F5 starts it from the beginning.
   if (!std::exchange(FResume, false)) return;
   const auto it = FProgress.find(LevelKey(level));
@@ -105,20 +110,25 @@ void TCollectionFlow::StartCurrent() {
 void TCollectionFlow::Won(bool Real) {
   const TCollectionLevel& level = FCollection.Levels[std::size_t(FIndex)];
   TLevelRecord& record = FProgress[LevelKey(level)];
-  bool newBest = false;
+  TFallenBests fallen;
   if (Real) {
-    // Only a recording that wins from the level's start with exactly its moves is a best.
+    // Only a recording that wins from the level's start with exactly its moves is a best, and
+    // only one played without hints.
     if (const auto proven =
             ProvenBest(F.Game.LevelStart(), F.Game.Recording()->Bytes(), F.Game.MoveCount())) {
-      const bool hadBest = record.BestMoves > 0;
-      newBest = RecordWin(record, proven->Moves, proven->Pushes) && hadBest;
+      if (F.Hints.Used() == 0) {
+        RecordWin(record, proven->Moves, proven->Pushes);
+      } else {
+        record.Solved = true;
+      }
+      fallen = F.KeepWin(LevelKey(level));
     }
   }
   record.Last.clear();
   WriteProgress();
   F.Audio.MusicStop();
   try {
-    ShowVictory(newBest);
+    ShowVictory(fallen);
   } catch (const std::exception& e) {
     ReportException(&F.Services.ExceptionHandler, &F.WindowComponent, e);
   }
@@ -133,7 +143,7 @@ void TCollectionFlow::Won(bool Real) {
   }
 }
 
-void TCollectionFlow::ShowVictory(bool NewBest) {
+void TCollectionFlow::ShowVictory(const TFallenBests& Fallen) {
   const TCollectionLevel& level = FCollection.Levels[std::size_t(FIndex)];
   TSharedPath path{0, F.Game.MoveCount(), "", "", F.Game.Recording()->Bytes()};
   T_frmVictory dialog(&F.Window, &F.WindowComponent, kVictoryCaption, std::move(path),
@@ -142,9 +152,12 @@ void TCollectionFlow::ShowVictory(bool NewBest) {
   dialog.ShowPushes(F.Game.PushCount());
   dialog.ShowHints(F.Hints.Used());
   dialog.ShowCollectionLevel(FIndex + 1, level.Title);
+  TCollectionLevel saved = level;
+  saved.Solutions = {F.Game.MovesText()};
+  dialog.SaveAsLevel(FormatLevel(saved));
   const auto it = FProgress.find(LevelKey(level));
-  if (NewBest) {
-    dialog.ShowNewBest();
+  if (const std::string fell = FallenBestsText(Fallen, F.Game.Figures()); !fell.empty()) {
+    dialog.ShowNewBest(fell);
   } else if (it != FProgress.end() && it->second.BestMoves > 0) {
     dialog.ShowBest(ZeroPad(it->second.BestMoves, 6));
   }

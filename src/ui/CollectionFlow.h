@@ -18,6 +18,7 @@
 #include "collection/Collection.h"
 #include "collection/CollectionProgress.h"
 #include "game/Game.h"
+#include "progress/Wins.h"
 #include "settings/Globals.h"
 
 namespace tw {
@@ -39,6 +40,11 @@ class TCollectionFlow {
     std::function<TVictoryLook()> Look;
     // Queues the level start (the level flow's), which plays the current collection level.
     std::function<void()> Start;
+    // Keeps the win just made under a level's key; says which bests fell.
+    std::function<TFallenBests(const std::string&)> KeepWin;
+    const TWins& Wins;
+    // Replays moves on the board (a solution to watch).
+    std::function<void(std::vector<std::uint8_t>)> Watch;
   };
   explicit TCollectionFlow(TParts Parts);
 
@@ -54,8 +60,9 @@ class TCollectionFlow {
   void OpenText(std::string_view Text, const QString& Source);
   // The window of the open collection again (nothing when none is open).
   void ShowWindow();
-  // Starts level Index of the open collection.
-  void Play(int Index);
+  // Starts level Index of the open collection where play stood, or from its start with Watch
+  // (a solution's moves) replayed on it.
+  void Play(int Index, std::vector<std::uint8_t> Watch = {});
 
   // The level start for a collection level: music, board, and where play last stood.
   void StartCurrent();
@@ -76,13 +83,14 @@ class TCollectionFlow {
  private:
   void ReadProgress();
   void WriteProgress();
-  void ShowVictory(bool NewBest);
+  void ShowVictory(const TFallenBests& Fallen);
 
   TParts F;
   TCollection FCollection;
   QString FSource;
   int FIndex = -1;
   bool FResume = false;  // the next start of the level goes back to where play stood (not F5)
+  std::vector<std::uint8_t> FWatch;  // moves the next start of the level replays
   TCollectionProgress FProgress;
   bool FProgressRead = false;
   std::string FLastFolder;            // where the file dialog chose a collection last

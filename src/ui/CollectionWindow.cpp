@@ -133,8 +133,18 @@ TLevelTiles TLevelTiles::Load(const std::string& AppDir) {
 }
 
 TCollectionModel::TCollectionModel(const TCollection& Collection,
-                                   const TCollectionProgress& Progress, QObject* Parent)
-    : QAbstractListModel(Parent), FCollection(Collection), FProgress(Progress) {}
+                                   const TCollectionProgress& Progress, const TWins* Wins,
+                                   QObject* Parent)
+    : QAbstractListModel(Parent), FCollection(Collection), FProgress(Progress), FWins(Wins) {}
+
+std::vector<std::uint8_t> TCollectionModel::WatchableSolution(int Row) const {
+  const TCollectionLevel& level = Level(Row);
+  for (const std::string& moves : level.Solutions) {
+    TSolutionCheck c = CheckSolution(level, moves);
+    if (c.Valid) return std::move(c.Keys);
+  }
+  return {};
+}
 
 int TCollectionModel::rowCount(const QModelIndex& Parent) const {
   return Parent.isValid() ? 0 : int(FCollection.Levels.size());
@@ -156,13 +166,24 @@ QString TCollectionModel::Details(int Row) const {
                   .arg(level.Height())
                   .arg(level.Boxes())
                   .arg(level.Boxes() == 1 ? "box" : "boxes");
-  const auto it = FProgress.find(LevelKey(level));
+  if (!level.Solutions.empty()) {
+    s += QString(", %1 %2")
+             .arg(level.Solutions.size())
+             .arg(level.Solutions.size() == 1 ? "solution" : "solutions");
+  }
+  const std::string key = LevelKey(level);
+  const auto it = FProgress.find(key);
+  const TLevelWins* wins = FWins ? FWins->Of(key) : nullptr;
   if (it != FProgress.end() && it->second.Solved) {
     s += " \u2014 solved";
-    if (it->second.BestMoves > 0) {
+    if (wins && wins->ByMoves) {
+      s += ", " + QString::fromStdString(BestsText(wins));
+    } else if (it->second.BestMoves > 0) {
       s += QString(", best: %1 moves, %2 pushes")
                .arg(it->second.BestMoves)
                .arg(it->second.BestPushes);
+    } else {
+      s += " with hints";
     }
   } else if (it != FProgress.end() && !it->second.Last.empty()) {
     s += " \u2014 begun";
@@ -181,7 +202,7 @@ QVariant TCollectionModel::data(const QModelIndex& Index, int Role) const {
 TCollectionWindow::TCollectionWindow(QWidget* Owner, const QString& Source,
                                      const TCollection& Collection,
                                      const TCollectionProgress& Progress, int Current,
-                                     const TLevelTiles& Tiles)
+                                     const TLevelTiles& Tiles, const TWins* Wins)
     : QDialog(Owner), FTiles(Tiles) {
   setObjectName("frmCollection");
   setWindowTitle("Level Collection - " + Source);
@@ -212,7 +233,7 @@ TCollectionWindow::TCollectionWindow(QWidget* Owner, const QString& Source,
   FRefused->setVisible(!Collection.Refused.empty());
   column->addWidget(FRefused);
 
-  FModel = new TCollectionModel(Collection, Progress, this);
+  FModel = new TCollectionModel(Collection, Progress, Wins, this);
   FList = new QListView(this);
   FList->setObjectName("lstLevels");
   FList->setModel(FModel);
@@ -224,6 +245,10 @@ TCollectionWindow::TCollectionWindow(QWidget* Owner, const QString& Source,
   connect(FList, &QListView::activated, this, [this](const QModelIndex& I) { Choose(I.row()); });
 
   auto* buttons = new QHBoxLayout;
+  FWatchButton = new QPushButton("&Watch a Solution", this);
+  FWatchButton->setObjectName("btnWatch");
+  FWatchButton->setToolTip("Plays the level's solution from its file, a move every half second");
+  buttons->addWidget(FWatchButton);
   buttons->addStretch(1);
   auto* play = new QPushButton("&Play", this);
   play->setObjectName("btnPlay");
@@ -235,7 +260,24 @@ TCollectionWindow::TCollectionWindow(QWidget* Owner, const QString& Source,
   column->addLayout(buttons);
   connect(play, &QPushButton::clicked, this, [this] { Choose(FList->currentIndex().row()); });
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
+  connect(FWatchButton, &QPushButton::clicked, this,
+          [this] { WatchSolution(FList->currentIndex().row()); });
+  // Offered for a level that comes with a solution that wins.
+  auto offer = [this] {
+    const int row = FList->currentIndex().row();
+    FWatchButton->setEnabled(row >= 0 && !FModel->WatchableSolution(row).empty());
+  };
+  connect(FList->selectionModel(), &QItemSelectionModel::currentChanged, this, offer);
+  offer();
   FList->setFocus();
+}
+
+void TCollectionWindow::WatchSolution(int Row) {
+  if (Row < 0 || Row >= FModel->rowCount()) return;
+  FWatch = FModel->WatchableSolution(Row);
+  if (FWatch.empty()) return;
+  FChosen = Row;
+  accept();
 }
 
 void TCollectionWindow::Choose(int Row) {

@@ -71,11 +71,13 @@ TLevelFlow::TLevelFlow(TParts Parts)
     : F(std::move(Parts)),
       FStart(F.PostStart),
       FBests(ReadBestsFile(F.Settings.Folders.Progress + kBestsFileName)),
+      FWins(ReadWinsFile(F.Settings.Folders.Progress + kWinsFileName)),
       FHints({F.Game, F.StatusBar, F.Services.Dialogs, F.Board,
               [this](std::vector<std::uint8_t> Keys) { Walk(std::move(Keys)); },
               [this] { return MouseMayPlay(); }, [this] { return Walking(); }}),
       FCollections({F.AppDir, F.Game, F.Services, F.Settings, F.Audio, F.Window, F.WindowComponent,
-                    F.StatusBar, FHints, F.Look, [this] { Start(); }}) {
+                    F.StatusBar, FHints, F.Look, [this] { Start(); },
+                    [this](const std::string& Key) { return KeepWin(Key); }, FWins, F.Watch}) {
   FWalkTimer.setInterval(kWalkStepMs);
   QObject::connect(&FWalkTimer, &QTimer::timeout, [this] {
     RunGuarded(&F.Services.ExceptionHandler, &F.WindowComponent, [this] { WalkStep(); });
@@ -158,9 +160,13 @@ void TLevelFlow::CreateLevelItems(QObject* Owner) {
 
 QString TLevelFlow::MenuBest(int Level) const {
   // Shown for locked levels too: a best was won on the level, whatever this run unlocked.
-  const auto& best = FBests.Of(Level);
-  if (!best) return {};
-  return QString("best: %1 moves, %2 pushes").arg(best->Moves).arg(best->Pushes);
+  const TLevelWins* wins = FWins.Of(GameLevelKey(Level));
+  if (wins && wins->ByMoves) return QString::fromStdString(BestsText(wins));
+  // A best kept before wins were kept has no fewest pushes of its own.
+  if (const auto& best = FBests.Of(Level)) {
+    return QString("best: %1 moves, %2 pushes").arg(best->Moves).arg(best->Pushes);
+  }
+  return wins ? QString("won with hints") : QString();
 }
 
 void TLevelFlow::ShowItemState(int Level) {
@@ -170,18 +176,31 @@ void TLevelFlow::ShowItemState(int Level) {
   item->setToolTip(locked ? "Locked: its code opens it" : QString());
 }
 
-bool TLevelFlow::RecordBest() {
+TFallenBests TLevelFlow::RecordWin() {
   const std::optional<TBest> proven =
       ProvenBest(F.Game.LevelStart(), F.Game.Recording()->Bytes(), F.Game.MoveCount());
-  const bool hadBest = FBests.Of(Level()).has_value();
-  if (!proven || !FBests.Record(Level(), *proven)) return false;
+  if (!proven) return {};
+  // A win made with hints is kept with the others, and is no personal best.
+  if (FHints.Used() == 0 && FBests.Record(Level(), *proven)) {
+    try {
+      WriteBestsFile(F.Settings.Folders.Progress + kBestsFileName, FBests);
+    } catch (const std::exception& e) {
+      // Said, and play goes on: the best is kept for this run.
+      ReportException(&F.Services.ExceptionHandler, &F.WindowComponent, e);
+    }
+  }
+  return KeepWin(GameLevelKey(Level()));
+}
+
+TFallenBests TLevelFlow::KeepWin(const std::string& Key) {
+  const TWin win{F.Game.Figures(), WinDate(F.Services.Clock.Now()), FHints.Used() > 0};
+  const TFallenBests fallen = FWins.Record(Key, win);
   try {
-    WriteBestsFile(F.Settings.Folders.Progress + kBestsFileName, FBests);
+    WriteWinsFile(F.Settings.Folders.Progress + kWinsFileName, FWins);
   } catch (const std::exception& e) {
-    // Said, and play goes on: the best is kept for this run.
     ReportException(&F.Services.ExceptionHandler, &F.WindowComponent, e);
   }
-  return hadBest;
+  return fallen;
 }
 
 void TLevelFlow::ChangeLevel(QAction* Sender) {
@@ -228,7 +247,7 @@ void TLevelFlow::KeyDown(std::uint16_t Key, bool ContinuesGesture) {
   if (result.Moved) FHints.PositionChanged();
   if (!result.Won) return;
   if (FCollections.Active()) return FCollections.Won(Key != vkC);
-  Completed(Key != vkC && RecordBest());
+  Completed(Key != vkC ? RecordWin() : TFallenBests{});
 }
 
 void TLevelFlow::CopyMoves() {
@@ -266,7 +285,7 @@ void TLevelFlow::Redo() {
   if (result.Moved) FHints.PositionChanged();
   if (!result.Won) return;
   if (FCollections.Active()) return FCollections.Won(true);
-  Completed(RecordBest());
+  Completed(RecordWin());
 }
 
 void TLevelFlow::LoadFinishSound(const char* File) {
@@ -279,12 +298,12 @@ void TLevelFlow::LoadFinishSound(const char* File) {
   }
 }
 
-void TLevelFlow::Completed(bool NewBest) {
+void TLevelFlow::Completed(const TFallenBests& Fallen) {
   F.Audio.MusicStop();
   if (!FFinishSound.empty()) F.Services.WavePlayer.PlayWaveFromMemory(FFinishSound);
   const int won = Level();
   try {
-    ShowVictory(won, NewBest);
+    ShowVictory(won, Fallen);
   } catch (const std::exception& e) {
     // Reported, and the next level starts all the same: the won board must not stay in play,
     // where the next key would win it again.
@@ -300,7 +319,7 @@ void TLevelFlow::Completed(bool NewBest) {
   }
 }
 
-void TLevelFlow::ShowVictory(int Won, bool NewBest) {
+void TLevelFlow::ShowVictory(int Won, const TFallenBests& Fallen) {
   TSharedPath path{Won, F.Game.MoveCount(), F.Nick.text().toLocal8Bit().toStdString(),
                    F.Email.text().toLocal8Bit().toStdString(), F.Game.Recording()->Bytes()};
   T_frmVictory dialog(&F.Window, &F.WindowComponent, kVictoryCaption, std::move(path),
@@ -308,8 +327,8 @@ void TLevelFlow::ShowVictory(int Won, bool NewBest) {
                        F.Services.ExceptionHandler, F.Services.Http});
   dialog.ShowPushes(F.Game.PushCount());
   dialog.ShowHints(FHints.Used());
-  if (NewBest) {
-    dialog.ShowNewBest();
+  if (const std::string fell = FallenBestsText(Fallen, F.Game.Figures()); !fell.empty()) {
+    dialog.ShowNewBest(fell);
   } else if (const auto& best = FBests.Of(Won)) {
     dialog.ShowBest(ZeroPad(best->Moves, 6));
   }

@@ -24,6 +24,7 @@
 #include "game/Game.h"
 #include "progress/Bests.h"
 #include "progress/LevelProgress.h"
+#include "progress/Wins.h"
 #include "settings/Globals.h"
 
 namespace tw {
@@ -47,11 +48,14 @@ class TLevelFlow {
     std::function<void()> PostStart;
     // The main window's look, which the victory dialog copies.
     std::function<TVictoryLook()> Look;
+    // Replays moves on the board as an opened recording is replayed.
+    std::function<void(std::vector<std::uint8_t>)> Watch;
   };
   explicit TLevelFlow(TParts Parts);
 
   const TLevelProgress& Progress() const { return FProgress; }
   const TBests& Bests() const { return FBests; }
+  const TWins& Wins() const { return FWins; }
   int Level() const { return FProgress.Current(); }
   void SetLevel(int Level) { FProgress.SetCurrent(Level); }
   const std::vector<QAction*>& Items() const { return FItems; }
@@ -87,7 +91,7 @@ class TLevelFlow {
   // What follows a won level: music off, the finish sound, the victory dialog with the next
   // level's code (unlocked), the winner action, then the next level; after the last level the
   // game-won ending and level 1. NewBest: the win beat the best kept before it.
-  void Completed(bool NewBest = false);
+  void Completed(const TFallenBests& Fallen = {});
   // The best of a level as the levels menu shows it beside its item; empty when it has none.
   QString MenuBest(int Level) const;
   // The level-finished sound, read once at window creation; a missing file leaves it empty.
@@ -97,13 +101,15 @@ class TLevelFlow {
   bool MouseMayPlay() const;
   void Walk(std::vector<std::uint8_t> Keys);
   void WalkStep();
-  // A real win (not the completion key, not a replay) may be a best; says whether it beat one
-  // kept before.
-  bool RecordBest();
+  // A real win (not the completion key, not a replay) is kept, and may be a best when no hint
+  // was played; says which bests fell.
+  TFallenBests RecordWin();
+  // The win that play has just made, kept in the wins file under Key.
+  TFallenBests KeepWin(const std::string& Key);
   // The item's lock mark, as the progress has it.
   void ShowItemState(int Level);
 
-  void ShowVictory(int Won, bool NewBest);
+  void ShowVictory(int Won, const TFallenBests& Fallen);
   void GameWon();
   void LoadFinishSound(const char* File);
 
@@ -114,6 +120,7 @@ class TLevelFlow {
   TLevelProgress FProgress;
   std::vector<QAction*> FItems;
   TBests FBests;
+  TWins FWins;
   std::vector<std::uint8_t> FWalk;  // the keys still to press, the next one last
   bool FWalkBegun = false;          // a step of the walk was made: the next one joins it
   QTimer FWalkTimer;

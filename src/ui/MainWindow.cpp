@@ -266,7 +266,8 @@ void T_frm_main::BuildBoard() {
   FLevelFlow = std::make_unique<TLevelFlow>(TLevelFlow::TParts{
       FAppDir, *FGame, FServices, FSettings, *FAudioFlow, *this, *Image, *this, *dxStatusBar,
       *lblIntro, *cxNick, *cxEmail, [this] { Post(&T_frm_main::act_RefreshExecute); },
-      [this] { return FAppearance->Look(); }});
+      [this] { return FAppearance->Look(); },
+      [this](std::vector<std::uint8_t> Keys) { FRecordings->Watch(std::move(Keys)); }});
   FRecordings = std::make_unique<TRecordings>(
       *FGame, FServices, *Timer_replay, [this](std::uint16_t Key) { FormKeyDown(Key); },
       [this] { Post(&T_frm_main::Timer_replayTimer); });

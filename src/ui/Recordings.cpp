@@ -49,6 +49,11 @@ void TRecordings::Open() {
   if (!FTimer.isActive()) FTimer.start();
 }
 
+void TRecordings::Watch(std::vector<std::uint8_t> Keys) {
+  FGame.ReplaceRecording(std::move(Keys));
+  if (!FTimer.isActive()) FTimer.start();
+}
+
 void TRecordings::ReplayTick() {
   FTick.Run([this] { TickNow(); });
 }

@@ -24,6 +24,8 @@ class TRecordings {
 
   void Save();
   void Open();
+  // Replays Keys on the board from where it stands, as an opened recording.
+  void Watch(std::vector<std::uint8_t> Keys);
   void ReplayTick();
 
  private:

@@ -13,6 +13,7 @@
 #include "SendPathDialog.h"
 #include "progress/RecordingFile.h"
 #include "support/Errors.h"
+#include "support/FileUtil.h"
 
 namespace tw {
 
@@ -225,8 +226,8 @@ void T_frmVictory::ShowHints(int Hints) {
                      (Hints == 1 ? " hint" : " hints"));
 }
 
-void T_frmVictory::ShowNewBest() {
-  lblBest->setText("New best!");
+void T_frmVictory::ShowNewBest(const std::string& Text) {
+  lblBest->setText(QString::fromStdString(Text));
   lblBest->show();
 }
 
@@ -306,6 +307,11 @@ void T_frmVictory::ShareMyPath() {
 
 void T_frmVictory::SaveMyPath() {
   std::string file;
+  if (!FLevelText.empty()) {
+    if (!FServices.Dialogs.SaveFileDialog({kLevelSaveFilter, "txt"}, file)) return;
+    WriteFileAtomically(file, FLevelText);
+    return;
+  }
   if (!FServices.Dialogs.SaveFileDialog({kWinnerSaveFilter, "wvr"}, file)) return;
   WriteRecordingFile(file, FPath.Recording);
 }

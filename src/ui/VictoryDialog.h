@@ -23,6 +23,7 @@ namespace tw {
 
 inline constexpr const char* kVictoryCaption = "Victory Dialog";
 inline constexpr const char* kWinnerSaveFilter = "tollywinder movements (*.wvr)|*.WVR";
+inline constexpr const char* kLevelSaveFilter = "Level with its solution (*.txt)|*.TXT";
 inline constexpr int kVictoryWidth = 435;
 inline constexpr int kVictoryHeight = 362;
 inline constexpr int kVictoryCaptionHeight = 24;
@@ -79,14 +80,17 @@ class T_frmVictory : public QDialog, public TComponent {
   void ShowPushes(int Pushes);
   // Hints the player asked for on the level; none leaves the result as it was.
   void ShowHints(int Hints);
-  // The result beat the best kept before it.
-  void ShowNewBest();
+  // The result beat a best kept before it: "New best: 59 moves (was 73)".
+  void ShowNewBest(const std::string& Text);
   // The next level's code; after the last level there is none and the dialog says so.
   void ShowCode(const std::string& Code);
   void ShowLastLevel();
   // A collection level: its number in the collection and its title, no code, and no sharing
   // (the service knows only the game's own levels).
   void ShowCollectionLevel(int Number, const std::string& Title);
+  // "Save My Path On Disk" writes Text (the level with the path as its solution, in the
+  // notation) instead of a recording.
+  void SaveAsLevel(std::string Text) { FLevelText = std::move(Text); }
   void ShowBest(const std::string& MovesText);
   void CopyLook(const TVictoryLook& Look);
 
@@ -102,6 +106,7 @@ class T_frmVictory : public QDialog, public TComponent {
   void SaveMyPath();
 
   TSharedPath FPath;
+  std::string FLevelText;
   TVictoryServices FServices;
   const TSkin* FSkin = &TSkinLibrary::Instance().Default();
 };

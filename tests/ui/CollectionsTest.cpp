@@ -147,6 +147,50 @@ TEST_F(Collections, MovesArePastedAndCopiedInTheNotation) {
   EXPECT_TRUE(won);
 }
 
+// A level that comes with a solution says so in the window, and the solution can be watched;
+// a win of a collection level is saved as the level with the path as its solution.
+TEST_F(Collections, ASolutionInTheFileIsMarkedWatchedAndAWinSavedAsOne) {
+  QGuiApplication::clipboard()->setText(
+      "Title: Round the box\n######\n#    #\n#@$ .#\n######\nSolution\nRR\n\n"
+      "Title: Wrong\n####\n#@$.#\n####\nSolution\nl\n");
+  bool offered = false, wrongOffered = true;
+  Modal.Answers.push_back([&](QDialog& D) {
+    auto& w = dynamic_cast<TCollectionWindow&>(D);
+    auto* model = static_cast<TCollectionModel*>(w.List()->model());
+    Listed = {model->Details(0).toStdString(), model->Details(1).toStdString()};
+    w.List()->setCurrentIndex(model->index(1, 0));
+    wrongOffered = w.WatchButton()->isEnabled();
+    w.List()->setCurrentIndex(model->index(0, 0));
+    offered = w.WatchButton()->isEnabled();
+    w.WatchButton()->click();
+  });
+  QTest::keyClick(W.get(), Qt::Key_V, Qt::ControlModifier);
+  ASSERT_TRUE(test::WaitUntil([&] { return Flow().Active(); }));
+  EXPECT_EQ(Listed, (std::vector<std::string>{"6 \u00d7 4, 1 box, 1 solution",
+                                              "5 \u00d7 3, 1 box, 1 solution"}));
+  EXPECT_TRUE(offered);
+  EXPECT_FALSE(wrongOffered) << "a solution that does not win is not offered";
+  ASSERT_TRUE(Timer_replay()->isActive());
+  while (Timer_replay()->isActive()) Timer_replayTimer();
+  EXPECT_TRUE(G().Board().AllBoxesOnTargets());
+  EXPECT_EQ(Moves(), "moves: 0") << "watched, not played";
+
+  // Won by hand and saved: the level with the path as its solution, in the notation.
+  Key(Qt::Key_F5);
+  Dialogs.Files = {Folder.File("won.txt")};
+  Modal.Answers.push_back([&](QDialog& D) {
+    auto& v = static_cast<T_frmVictory&>(D);
+    v.cxRGItems->button(waSave)->click();
+    v.cxOK->click();
+  });
+  for (Qt::Key k :
+       {Qt::Key_Up, Qt::Key_Right, Qt::Key_Left, Qt::Key_Down, Qt::Key_Right, Qt::Key_Right}) {
+    Key(k);
+  }
+  EXPECT_EQ(test::ReadText(Folder.File("won.txt")),
+            "Title: Round the box\n######\n#    #\n#@$ .#\n######\nSolution\nurldRR\n");
+}
+
 TEST_F(Collections, ATextWithoutAPlayableLevelIsSaidAndChangesNothing) {
   QGuiApplication::clipboard()->setText("just some words\n####\n# $.#\n####\n");
   QTest::keyClick(W.get(), Qt::Key_V, Qt::ControlModifier);

@@ -61,6 +61,18 @@ TEST_F(Comforts, ABestIsKeptForRealWinsShownInTheDialogAndSurvivesARestart) {
   };
   Folder.Write("map/01.map", "1111111\n1300241\n1111111\n");
   Key(Qt::Key_F5);
+  // Won with a hint: kept with the wins and marked, but no best.
+  Modal.Answers = {answer};
+  THintFlow& hints = TMainWindowProbe::Flow(*W).Hints();
+  Key(Qt::Key_H);
+  ASSERT_TRUE(test::WaitUntil([&] { return hints.Shown() != nullptr; }));
+  Key(Qt::Key_H);
+  ASSERT_TRUE(test::WaitUntil([&] { return Level() == 2; }));
+  EXPECT_EQ(shownResult, "level 001 in 000003 moves, 1 push, 1 hint");
+  EXPECT_EQ(shownBest, "");
+  EXPECT_FALSE(TMainWindowProbe::Flow(*W).Bests().Of(1).has_value());
+  EXPECT_EQ(TMainWindowProbe::Flow(*W).MenuBest(1), "won with hints");
+  Item(1)->trigger();
   Modal.Answers = {answer};
   for (Qt::Key k : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right})
     Key(k);
@@ -70,12 +82,17 @@ TEST_F(Comforts, ABestIsKeptForRealWinsShownInTheDialogAndSurvivesARestart) {
   Item(1)->trigger();
   Modal.Answers = {answer};
   for (Qt::Key k : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right}) Key(k);
-  EXPECT_EQ(shownBest, "New best!");
+  EXPECT_EQ(shownBest, "New best: 3 moves (was 5)");
   Item(1)->trigger();
   Modal.Answers = {answer};
   Key(Qt::Key_C);  // the completion key: no best
   EXPECT_EQ(shownBest, "your best: 000003");
   EXPECT_EQ(test::ReadText(Folder.File(kBestsFileName)), "1 3 1\n");
+  const TWins wins = TWins::Parse(test::ReadText(Folder.File(kWinsFileName)));
+  ASSERT_NE(wins.Of(GameLevelKey(1)), nullptr);
+  ASSERT_EQ(wins.Of(GameLevelKey(1))->Last.size(), 3u) << "every real win, the hint's too";
+  EXPECT_TRUE(wins.Of(GameLevelKey(1))->Last[0].Hints);
+  EXPECT_EQ(wins.Of(GameLevelKey(1))->ByMoves->Figures, (TPathFigures{3, 1, 1, 1}));
 
   Close();
   Open();
