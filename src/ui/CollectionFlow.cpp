@@ -181,6 +181,19 @@ void TCollectionFlow::KeepPosition() {
   WriteProgress();
 }
 
+const std::vector<std::uint8_t>* TCollectionFlow::SavedPosition() const {
+  if (!Active()) return nullptr;
+  const auto it = FProgress.find(LevelKey(FCollection.Levels[std::size_t(FIndex)]));
+  return it == FProgress.end() || it->second.Saved.empty() ? nullptr : &it->second.Saved;
+}
+
+void TCollectionFlow::SavePosition(std::vector<std::uint8_t> Keys) {
+  if (!Active()) return;
+  if (Keys.size() > kMaxKeptMoves) Keys.resize(kMaxKeptMoves);
+  FProgress[LevelKey(FCollection.Levels[std::size_t(FIndex)])].Saved = std::move(Keys);
+  WriteProgress();
+}
+
 std::string TCollectionFlow::LevelText() const {
   const std::string title =
       Active() ? FCollection.Levels[std::size_t(FIndex)].Title : std::string("Tollywinder");

@@ -72,6 +72,9 @@ class TCollectionFlow {
   void Leave();
   // Where play stands is written to the progress file (the window is closing).
   void KeepPosition();
+  // The saved position of the level in play (kept in the progress file), or none.
+  const std::vector<std::uint8_t>* SavedPosition() const;
+  void SavePosition(std::vector<std::uint8_t> Keys);
   // The level as it stands, in the notation, for the clipboard.
   std::string LevelText() const;
   // The file dialog, then the file chosen.

@@ -257,6 +257,35 @@ void TLevelFlow::CopyMoves() {
                            : QString("Copied %1 moves in the notation").arg(text.size()));
 }
 
+void TLevelFlow::SavePosition() {
+  if (!MouseMayPlay()) return;
+  StopWalk();
+  const std::span<const std::uint8_t> keys = F.Game.KeysSoFar();
+  std::vector<std::uint8_t> saved(keys.begin(), keys.end());
+  if (FCollections.Active()) {
+    FCollections.SavePosition(std::move(saved));
+  } else {
+    FSaved[Level()] = std::move(saved);
+  }
+  FHints.Tell(QString("Position saved at move %1 (Ctrl+B comes back to it)").arg(keys.size()));
+}
+
+void TLevelFlow::BackToSavedPosition() {
+  if (!MouseMayPlay()) return;
+  StopWalk();
+  const std::vector<std::uint8_t>* saved = nullptr;
+  if (FCollections.Active()) {
+    saved = FCollections.SavedPosition();
+  } else if (const auto it = FSaved.find(Level()); it != FSaved.end()) {
+    saved = &it->second;
+  }
+  if (!saved) return FHints.Tell("No position saved on this level (Ctrl+P saves one)");
+  if (!F.Game.GoToPath(*saved)) return FHints.Tell("The saved position cannot be reached");
+  FHints.PositionChanged();
+  FHints.Tell(
+      QString("Back to the saved position at move %1 (Ctrl+Z undoes it)").arg(saved->size()));
+}
+
 void TLevelFlow::Paste() {
   const std::string text = QGuiApplication::clipboard()->text().toStdString();
   if (!LooksLikeMoves(text)) return FCollections.PasteLevels();

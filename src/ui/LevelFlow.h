@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,10 @@ class TLevelFlow {
   void Redo();
   // The moves played so far to the clipboard, in the notation.
   void CopyMoves();
+  // The position as it stands is saved for the level (a collection level's in its progress
+  // file); going back to it is one step, which undo takes back.
+  void SavePosition();
+  void BackToSavedPosition();
   // Ctrl+V: moves from the clipboard are played from where the play stands, up to the first
   // that cannot be made; any other text is read as levels.
   void Paste();
@@ -121,8 +126,9 @@ class TLevelFlow {
   std::vector<QAction*> FItems;
   TBests FBests;
   TWins FWins;
-  std::vector<std::uint8_t> FWalk;  // the keys still to press, the next one last
-  bool FWalkBegun = false;          // a step of the walk was made: the next one joins it
+  std::map<int, std::vector<std::uint8_t>> FSaved;  // the game's levels' saved positions (a run)
+  std::vector<std::uint8_t> FWalk;                  // the keys still to press, the next one last
+  bool FWalkBegun = false;  // a step of the walk was made: the next one joins it
   QTimer FWalkTimer;
   std::vector<std::uint8_t> FFinishSound;
   THintFlow FHints;

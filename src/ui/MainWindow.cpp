@@ -127,6 +127,10 @@ void T_frm_main::BuildActions() {
   // Not Ctrl+Shift+C: the key rule reads C whatever is held with it.
   act_copy_moves = NewAction("act_copy_moves", "Copy My Moves", "");
   act_copy_moves->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+  act_save_position = NewAction("act_save_position", "Save a Position", "");
+  act_save_position->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  act_back_to_position = NewAction("act_back_to_position", "Back to a Saved Position", "");
+  act_back_to_position->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
   act_ribbon_fold = NewAction("act_ribbon_fold", "Minimize the Ribbon", "");
   act_ribbon_fold->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
   timer_form = new QTimer(this);
@@ -282,6 +286,8 @@ void T_frm_main::WireActions() {
   Bind(act_paste_collection, &QAction::triggered, &T_frm_main::act_paste_collectionExecute);
   Bind(act_copy_level, &QAction::triggered, &T_frm_main::act_copy_levelExecute);
   Bind(act_copy_moves, &QAction::triggered, &T_frm_main::act_copy_movesExecute);
+  Bind(act_save_position, &QAction::triggered, &T_frm_main::act_save_positionExecute);
+  Bind(act_back_to_position, &QAction::triggered, &T_frm_main::act_back_to_positionExecute);
   On(act_minimize, &QAction::triggered, [this] { FWindowFlow->Escape(); });
   On(act_undo, &QAction::triggered, [this] { FLevelFlow->Undo(); });
   On(act_redo, &QAction::triggered, [this] { FLevelFlow->Redo(); });
@@ -404,6 +410,8 @@ void T_frm_main::BuildLevelMenu() {
   menu->addAction(act_collection);
   menu->addAction(act_copy_level);
   menu->addAction(act_copy_moves);
+  menu->addAction(act_save_position);
+  menu->addAction(act_back_to_position);
 }
 
 void T_frm_main::act_btnlevel_changeExecute(QAction* Sender) {
@@ -501,6 +509,14 @@ void T_frm_main::act_paste_collectionExecute() {
 
 void T_frm_main::act_copy_movesExecute() {
   FLevelFlow->CopyMoves();
+}
+
+void T_frm_main::act_save_positionExecute() {
+  FLevelFlow->SavePosition();
+}
+
+void T_frm_main::act_back_to_positionExecute() {
+  FLevelFlow->BackToSavedPosition();
 }
 
 void T_frm_main::act_copy_levelExecute() {

@@ -93,6 +93,8 @@ class T_frm_main : public QWidget, public TComponent {
   QAction* act_collection;                 // the open collection's window again
   QAction* act_copy_level;                 // the level as it stands, to the clipboard
   QAction* act_copy_moves;                 // Ctrl+M: the moves so far, in the notation
+  QAction* act_save_position;              // Ctrl+P: the position as it stands, kept
+  QAction* act_back_to_position;           // Ctrl+B: back to it, one undo step
   std::vector<QToolButton*> FSkinButtons;  // made from the skin table, in its order
   QToolButton* dxRibon;
   QToolButton* dxHelp;
@@ -121,6 +123,8 @@ class T_frm_main : public QWidget, public TComponent {
   void act_paste_collectionExecute();
   void act_copy_levelExecute();
   void act_copy_movesExecute();
+  void act_save_positionExecute();
+  void act_back_to_positionExecute();
   void Timer_replayTimer();
   void FormKeyDown(std::uint16_t Key);
   void FormClose();

@@ -202,7 +202,7 @@ TEST(Collection, BoardsAreCentredAndReadBack) {
 
 TEST(CollectionProgress, RoundTripsAndRefusesDamage) {
   TCollectionProgress p;
-  p["0123456789abcdef"] = {true, 12, 3, {vkLeft, vkUp, vkRight, vkDown}, 7};
+  p["0123456789abcdef"] = {true, 12, 3, {vkLeft, vkUp, vkRight, vkDown}, 7, {vkUp, vkUp}};
   p["fedcba9876543210"] = {false, 0, 0, {}, 0};
   const std::string text = FormatCollectionProgress(p);
   EXPECT_EQ(ParseCollectionProgress(text), p);
@@ -211,8 +211,13 @@ TEST(CollectionProgress, RoundTripsAndRefusesDamage) {
   TCollectionProgress old;
   old["0123456789abcdef"] = {true, 12, 3, {vkLeft}, 0};
   EXPECT_EQ(ParseCollectionProgress("tollywinder collections 1\n0123456789abcdef 1 12 3 L\n"), old);
+  // And the second (no saved position).
+  EXPECT_EQ(ParseCollectionProgress("tollywinder collections 2\n0123456789abcdef 1 12 3 0 L\n"),
+            old);
   for (const std::string bad :
-       {"", "tollywinder collections 3\n", "tollywinder collections 1\nxyz 1 2 3 -\n",
+       {"", "tollywinder collections 4\n", "tollywinder collections 1\nxyz 1 2 3 -\n",
+        "tollywinder collections 3\n0123456789abcdef 1 1 1 0 -\n",
+        "tollywinder collections 3\n0123456789abcdef 1 1 1 0 - LQ\n",
         "tollywinder collections 2\n0123456789abcdef 1 1 1 -\n",
         "tollywinder collections 2\n0123456789abcdef 1 1 1 x -\n",
         "tollywinder collections 1\n0123456789abcdef 2 1 1 -\n",

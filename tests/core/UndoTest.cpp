@@ -121,6 +121,34 @@ TEST(Undo, ARestartIsTakenBackUntilTheNextMove) {
   EXPECT_FALSE(f.Game->Undo()) << "a restart with no move made throws nothing away";
 }
 
+// Back to a saved position: one step, which undo takes back to the play from before it; the
+// moves that led to the saved position are undone one by one after that.
+TEST(Undo, GoingToASavedPathIsOneStep) {
+  GameFixture f;
+  const std::string map = "11111111\n13002001\n11111111";
+  f.Load(map);
+  f.Keys({R, R});  // the position saved: the player beside the box
+  const std::vector<std::uint8_t> saved = {R, R};
+  f.Keys({R, R, L});  // the box pushed on, one step back
+  const TPosition before = f.Game->Play().Position();
+  ASSERT_TRUE(f.Game->GoToPath(saved));
+  EXPECT_EQ(f.View.Moves, "moves: 2");
+  EXPECT_EQ(f.Game->Boxes()[0]->PosX(), 4) << "the figures follow";
+  EXPECT_EQ(Letters(f.Game->Recording()->Bytes()), "RR");
+  ASSERT_TRUE(f.Game->Undo());
+  EXPECT_EQ(f.Game->Play().Position(), before) << "one undo: where play stood";
+  ASSERT_TRUE(f.Game->GoToPath(saved));
+  f.Keys({R});
+  ASSERT_TRUE(f.Game->Undo());
+  ASSERT_TRUE(f.Game->Undo()) << "after a move, undo steps through the saved path";
+  EXPECT_EQ(f.View.Moves, "moves: 1");
+  // A path with a move that cannot be made changes nothing.
+  const TPosition now = f.Game->Play().Position();
+  EXPECT_FALSE(f.Game->GoToPath(std::vector<std::uint8_t>{L, L}));
+  EXPECT_FALSE(f.Game->GoToPath(std::vector<std::uint8_t>{R, R, R, R, R}));
+  EXPECT_EQ(f.Game->Play().Position(), now);
+}
+
 TEST(Undo, AGestureIsTakenBackAndMadeAgainWhole) {
   GameFixture f;
   f.Load("11111111\n13000201\n11111111");

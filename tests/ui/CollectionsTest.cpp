@@ -191,6 +191,38 @@ TEST_F(Collections, ASolutionInTheFileIsMarkedWatchedAndAWinSavedAsOne) {
             "Title: Round the box\n######\n#    #\n#@$ .#\n######\nSolution\nurldRR\n");
 }
 
+// A saved position comes back in one step that undo takes back, and is kept across a restart.
+TEST_F(Collections, ASavedPositionComesBackInOneStepAndIsKept) {
+  QGuiApplication::clipboard()->setText(kCollection);
+  AnswerWith(1);
+  QTest::keyClick(W.get(), Qt::Key_V, Qt::ControlModifier);
+  ASSERT_TRUE(test::WaitUntil([&] { return Flow().Active(); }));
+  QLabel* status = dxStatusBar()->dxHintStatus();
+  QTest::keyClick(W.get(), Qt::Key_B, Qt::ControlModifier);
+  EXPECT_EQ(status->text().toStdString(), "No position saved on this level (Ctrl+P saves one)");
+  Key(Qt::Key_Up);
+  QTest::keyClick(W.get(), Qt::Key_P, Qt::ControlModifier);
+  Key(Qt::Key_Right);
+  Key(Qt::Key_Right);
+  Key(Qt::Key_Down);
+  QTest::keyClick(W.get(), Qt::Key_B, Qt::ControlModifier);
+  EXPECT_EQ(Moves(), "moves: 1");
+  EXPECT_EQ(status->text().toStdString(),
+            "Back to the saved position at move 1 (Ctrl+Z undoes it)");
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(Moves(), "moves: 4") << "one undo: where play stood";
+  W->close();
+  Close();
+  Open();
+  QGuiApplication::clipboard()->setText(kCollection);
+  AnswerWith(1);
+  QTest::keyClick(W.get(), Qt::Key_V, Qt::ControlModifier);
+  ASSERT_TRUE(test::WaitUntil([&] { return Flow().Active(); }));
+  ASSERT_TRUE(test::WaitUntil([&] { return Moves() == std::string("moves: 4"); })) << Moves();
+  QTest::keyClick(W.get(), Qt::Key_B, Qt::ControlModifier);
+  EXPECT_EQ(Moves(), "moves: 1") << "kept across the restart";
+}
+
 TEST_F(Collections, ATextWithoutAPlayableLevelIsSaidAndChangesNothing) {
   QGuiApplication::clipboard()->setText("just some words\n####\n# $.#\n####\n");
   QTest::keyClick(W.get(), Qt::Key_V, Qt::ControlModifier);

@@ -9,8 +9,9 @@
 namespace tw {
 namespace {
 
-constexpr std::string_view kHeader = "tollywinder collections 2";
-constexpr std::string_view kHeaderVersion1 = "tollywinder collections 1";  // no PLAYED field
+constexpr std::string_view kHeader = "tollywinder collections 3";
+constexpr std::string_view kHeaderVersion2 = "tollywinder collections 2";  // no SAVED field
+constexpr std::string_view kHeaderVersion1 = "tollywinder collections 1";  // nor PLAYED
 constexpr int kMaxCount = 999999;
 constexpr int kMaxPlayed = 999999999;
 
@@ -18,6 +19,22 @@ bool ReadInt(std::string_view Field, int& Out, int Max = kMaxCount) {
   if (Field.empty() || Field.size() > 9) return false;
   const auto [end, error] = std::from_chars(Field.data(), Field.data() + Field.size(), Out);
   return error == std::errc() && end == Field.data() + Field.size() && Out >= 0 && Out <= Max;
+}
+
+void PutKeys(std::string& Out, const std::vector<std::uint8_t>& Keys) {
+  if (Keys.empty()) Out += "-";
+  for (const std::uint8_t k : Keys) Out += StepLetter(k);
+}
+
+bool ReadKeys(std::string_view Field, std::vector<std::uint8_t>& Keys) {
+  if (Field.size() > kMaxKeptMoves) return false;
+  if (Field == "-") return true;
+  for (const char c : Field) {
+    const std::size_t d = kStepLetters.find(c);
+    if (d == std::string_view::npos) return false;
+    Keys.push_back(std::uint8_t(vkLeft + d));
+  }
+  return true;
 }
 
 bool IsKey(std::string_view Field) {
@@ -33,8 +50,9 @@ std::string FormatCollectionProgress(const TCollectionProgress& Progress) {
   for (const auto& [key, r] : Progress) {
     out += key + (r.Solved ? " 1 " : " 0 ") + std::to_string(r.BestMoves) + " " +
            std::to_string(r.BestPushes) + " " + std::to_string(r.Played) + " ";
-    if (r.Last.empty()) out += "-";
-    for (const std::uint8_t k : r.Last) out += StepLetter(k);
+    PutKeys(out, r.Last);
+    out += " ";
+    PutKeys(out, r.Saved);
     out += "\n";
   }
   return out;
@@ -53,34 +71,30 @@ std::optional<TCollectionProgress> ParseCollectionProgress(std::string_view Text
     i = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (header) {
-      if (line != kHeader && line != kHeaderVersion1) return std::nullopt;
-      fields = line == kHeader ? 6 : 5;
+      if (line != kHeader && line != kHeaderVersion2 && line != kHeaderVersion1) {
+        return std::nullopt;
+      }
+      fields = line == kHeader ? 7 : line == kHeaderVersion2 ? 6 : 5;
       header = false;
       continue;
     }
     if (line.empty()) continue;
-    std::string_view f[6];
+    std::string_view f[7];
     for (int k = 0; k < fields; ++k) {
       const std::size_t space = k < fields - 1 ? line.find(' ') : line.size();
       if (space == std::string_view::npos) return std::nullopt;
       f[k] = line.substr(0, space);
       line.remove_prefix(std::min(line.size(), space + 1));
     }
-    const std::string_view keys = f[fields - 1];
     TLevelRecord r;
+    const std::size_t last = fields == 5 ? 4 : 5;
     if (!IsKey(f[0]) || (f[1] != "0" && f[1] != "1") || !ReadInt(f[2], r.BestMoves) ||
-        !ReadInt(f[3], r.BestPushes) || (fields == 6 && !ReadInt(f[4], r.Played, kMaxPlayed)) ||
-        keys.size() > kMaxKeptMoves || out.count(std::string(f[0]))) {
+        !ReadInt(f[3], r.BestPushes) || (fields >= 6 && !ReadInt(f[4], r.Played, kMaxPlayed)) ||
+        !ReadKeys(f[last], r.Last) || (fields == 7 && !ReadKeys(f[6], r.Saved)) ||
+        out.count(std::string(f[0]))) {
       return std::nullopt;
     }
     r.Solved = f[1] == "1";
-    if (keys != "-") {
-      for (const char c : keys) {
-        const std::size_t d = kStepLetters.find(c);
-        if (d == std::string_view::npos) return std::nullopt;
-        r.Last.push_back(std::uint8_t(vkLeft + d));
-      }
-    }
     out.emplace(std::string(f[0]), std::move(r));
   }
   if (header) return std::nullopt;  // not even the first line

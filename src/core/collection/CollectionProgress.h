@@ -22,13 +22,15 @@ struct TLevelRecord {
   int BestPushes = 0;
   std::vector<std::uint8_t> Last;  // arrow keys from the level's start to where play stood
   int Played = 0;                  // when it was last played: the highest is the latest (0: never)
+  std::vector<std::uint8_t> Saved = {};  // keys to the position the player saved, if any
   bool operator==(const TLevelRecord&) const = default;
 };
 
 using TCollectionProgress = std::map<std::string, TLevelRecord>;
 
-// "tollywinder collections 2", then one line per level: KEY SOLVED BEST-MOVES BEST-PUSHES
-// PLAYED KEYS (L U R D letters, "-" for none). A file of version 1 (no PLAYED) is read too.
+// "tollywinder collections 3", then one line per level: KEY SOLVED BEST-MOVES BEST-PUSHES
+// PLAYED LAST SAVED (the keys as L U R D letters, "-" for none). Files of version 2 (no SAVED)
+// and 1 (no PLAYED either) are read too.
 std::string FormatCollectionProgress(const TCollectionProgress& Progress);
 // Nothing when the text is damaged anywhere: then nothing of it is believed.
 std::optional<TCollectionProgress> ParseCollectionProgress(std::string_view Text);

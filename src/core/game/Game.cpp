@@ -173,6 +173,7 @@ void TGame::Begin(int Id, const std::function<void()>& Load) {
   FInputLocked = false;
   FLevel = Id;
   // A map changed meanwhile has other boxes: the old play cannot come back on it.
+  FUndoGoTo = false;
   if (before && before->Board().Boxes().size() == FBoxes.size()) {
     FBeforeRestart = std::move(before);
   } else {
@@ -183,6 +184,7 @@ void TGame::Begin(int Id, const std::function<void()>& Load) {
 void TGame::ReplaceRecording(std::vector<std::uint8_t> Bytes) {
   FPlay.OpenRecording(std::move(Bytes));  // the board now follows the opened recording
   FBeforeRestart.reset();
+  FUndoGoTo = false;
   FHasRecording = true;
 }
 
@@ -207,7 +209,7 @@ bool TGame::CanRedo() const {
 
 bool TGame::Undo() {
   if (!MayTakeBack()) return false;
-  if (!FPlay.CanUndo()) return UndoRestart();
+  if (!FPlay.CanUndo() || FUndoGoTo) return UndoRestart();
   for (const TPlayStep& step : FPlay.UndoGesture()) ShowUndone(step);
   ShowCounts();
   return true;
@@ -235,7 +237,23 @@ std::vector<bool> TGame::LostBoxes() const {
   return tw::LostBoxes(*FLevelMap, Board());
 }
 
+bool TGame::GoToPath(std::span<const std::uint8_t> Keys) {
+  if (!MayTakeBack()) return false;
+  TPlay play(FLevelStart);
+  for (const std::uint8_t k : Keys) {
+    const TPlayStep step = play.Play(k);
+    if (!step.Move.Moved() || step.Wins()) return false;
+  }
+  FBeforeRestart = std::move(FPlay);
+  FPlay = std::move(play);
+  FUndoGoTo = true;
+  ShowBoard();
+  ShowCounts();
+  return true;
+}
+
 bool TGame::UndoRestart() {
+  FUndoGoTo = false;
   if (!FBeforeRestart) return false;
   FPlay = std::move(*FBeforeRestart);
   FBeforeRestart.reset();
@@ -309,7 +327,10 @@ TKeyResult TGame::PlayKey(std::uint16_t Key, bool ContinuesGesture) {
     const TPlayStep step{std::uint8_t(Key & 0xFF), FPlay.Follow(Key)};
     ShowStep(step);
     result.Moved = step.Move.Moved();
-    if (result.Moved) FBeforeRestart.reset();
+    if (result.Moved) {
+      FBeforeRestart.reset();
+      FUndoGoTo = false;
+    }
     return result;
   }
   const TPlayStep step = FPlay.Play(Key, ContinuesGesture);
@@ -317,6 +338,7 @@ TKeyResult TGame::PlayKey(std::uint16_t Key, bool ContinuesGesture) {
   result.Moved = step.Move.Moved();
   if (result.Moved) {
     FBeforeRestart.reset();  // a new move: the restart stands
+    FUndoGoTo = false;
     ShowCounts();
   }
   result.Won = step.Wins();

@@ -148,6 +148,9 @@ class TGame final : public IElementHost {
   // Takes back single moves until Moves are left; false when the history does not reach back
   // that far (what it could take back stays taken back).
   bool TakeBackTo(int Moves);
+  // Play goes to the position Keys lead to from the level's start (every one a move, none a
+  // win) in one step, which undo takes back; false, and nothing changes, when they do not.
+  bool GoToPath(std::span<const std::uint8_t> Keys);
 
   IWavePlayer& WavePlayer() override { return *FWavePlayer; }
   void InvalidateRect(const TRect& R) override;
@@ -188,8 +191,9 @@ class TGame final : public IElementHost {
   // The level started last: 1 to 21, or a board of another level.
   static constexpr int kBoardLevel = -1, kOtherBoardLevel = -2;
   int FLevel = 0;
-  std::optional<TPlay> FBeforeRestart;        // the play a start of the same level threw away
-  bool FHasRecording = false;                 // a level was started or a recording opened
+  std::optional<TPlay> FBeforeRestart;  // the play a start of the same level threw away
+  bool FUndoGoTo = false;      // FBeforeRestart holds the play from before GoToPath: undo brings it
+  bool FHasRecording = false;  // a level was started or a recording opened
   std::vector<std::unique_ptr<TBox>> FBoxes;  // one figure per entry of Board().Boxes()
   TBoxLook FBoxLook;                          // shared by the boxes of the level
   std::unique_ptr<TTollywinder> FKeeper;
