@@ -17,6 +17,9 @@
 
 namespace tw {
 
+// Where the texts beside the award begin.
+constexpr int kVictoryTextLeft = 132;
+
 namespace {
 
 QFont Font(const char* Family, int Pixels, bool Bold) {
@@ -145,26 +148,25 @@ T_frmVictory::T_frmVictory(QWidget* Owner, const TComponent* OwnerComponent,
   Image->setGeometry(3, 78, 112, 112);
   Image->setAlignment(Qt::AlignCenter);
 
-  constexpr int kTextLeft = 132;
   lblWon = NewLabel(cxpanBase, "lblWon", "YOU HAVE WON", Font("Tahoma", 22, true));
-  lblWon->setGeometry(kTextLeft, 70, 290, 30);
+  lblWon->setGeometry(kVictoryTextLeft, 70, 290, 30);
   Label1 = NewLabel(cxpanBase, "Label1", "THIS LEVEL", Font("Tahoma", 22, true));
-  Label1->setGeometry(kTextLeft, 100, 290, 30);
+  Label1->setGeometry(kVictoryTextLeft, 100, 290, 30);
   lblResult = NewLabel(cxpanBase, "lblResult",
                        "level " + QString::fromLocal8Bit(FPath.LevelText()) + " in " +
                            QString::fromLocal8Bit(FPath.MovesText()) + " moves",
                        Font("Tahoma", 12, false));
-  lblResult->setGeometry(kTextLeft, 134, 290, 18);
+  lblResult->setGeometry(kVictoryTextLeft, 134, 290, 18);
   lblpassword = NewLabel(cxpanBase, "lblpassword", "Password: ", Font("Tahoma", 13, true));
-  lblpassword->setGeometry(kTextLeft, 164, 86, 24);
+  lblpassword->setGeometry(kVictoryTextLeft, 164, 86, 24);
   lblpass = NewLabel(cxpanBase, "lblpass", "xxxxxxxxxx", Font("Tahoma", 18, true));
-  lblpass->setGeometry(kTextLeft + 86, 160, 200, 30);
+  lblpass->setGeometry(kVictoryTextLeft + 86, 160, 200, 30);
   lblpass->setTextInteractionFlags(Qt::TextSelectableByMouse);
   lblLast = NewLabel(cxpanBase, "lblLast", "That was the last level.", Font("Tahoma", 13, true));
-  lblLast->setGeometry(kTextLeft, 164, 290, 24);
+  lblLast->setGeometry(kVictoryTextLeft, 164, 290, 24);
   lblLast->hide();
   lblBest = NewLabel(cxpanBase, "lblBest", "", Font("Tahoma", 11, false));
-  lblBest->setGeometry(kTextLeft + 180, 110, 110, 16);
+  lblBest->setGeometry(kVictoryTextLeft + 180, 110, 110, 16);
   lblBest->hide();
 
   cxRG = new QGroupBox("Winner Action:", cxpanBase);
@@ -227,7 +229,11 @@ void T_frmVictory::ShowHints(int Hints) {
 }
 
 void T_frmVictory::ShowNewBest(const std::string& Text) {
-  lblBest->setText(QString::fromStdString(Text));
+  // What fell and from what takes a line of its own, under the result.
+  lblBest->setGeometry(kVictoryTextLeft, 150, 290, 14);
+  lblBest->setText(
+      lblBest->fontMetrics().elidedText(QString::fromStdString(Text), Qt::ElideRight, 290));
+  lblBest->setToolTip(QString::fromStdString(Text));
   lblBest->show();
 }
 
