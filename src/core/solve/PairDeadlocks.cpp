@@ -16,8 +16,15 @@ class TPairSearch {
         FBoxes(std::size_t(Map.Cells()), 0),
         FSeen(std::size_t(Map.Cells()), 0) {}
 
+  std::size_t Spent() const { return FSpent; }
+
   // False only when no sequence of pushes from any side puts A and B on targets.
   bool Solvable(int A, int B) {
+    struct TCount {
+      std::size_t& Spent;
+      const std::unordered_set<std::uint64_t>& Visited;
+      ~TCount() { Spent += Visited.size(); }
+    } count{FSpent, FVisited};
     FVisited.clear();
     FOpen = {};
     FBoxes[std::size_t(A)] = FBoxes[std::size_t(B)] = 1;
@@ -101,6 +108,7 @@ class TPairSearch {
   std::vector<int> FQueue;
   std::unordered_set<std::uint64_t> FVisited;
   std::priority_queue<TState> FOpen;
+  std::size_t FSpent = 0;  // positions of all the pairs' searches
 };
 
 bool BesideWall(const TLevelMap& Map, int C) {
@@ -110,12 +118,12 @@ bool BesideWall(const TLevelMap& Map, int C) {
 
 }  // namespace
 
-TPairTable::TPairTable(const TLevelMap& Map, std::size_t MaxStates)
+TPairTable::TPairTable(const TLevelMap& Map, std::size_t MaxStates, std::size_t MaxTotal)
     : FMap(Map), FLost(std::size_t(Map.Cells()), 0) {
   if (Map.Targets().size() < 2) return;
   TPairSearch search(Map, MaxStates);
   std::vector<std::uint8_t> occupied(std::size_t(Map.Cells()), 0);
-  for (int a = 0; a < Map.Cells(); ++a) {
+  for (int a = 0; a < Map.Cells() && search.Spent() < MaxTotal; ++a) {
     // Right and down: each pair once.
     for (const int d : {2, 3}) {
       const int b = Map.Next(a, d);

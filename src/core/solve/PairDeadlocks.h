@@ -13,8 +13,11 @@ namespace tw {
 
 class TPairTable {
  public:
-  // A pair's search that passes MaxStates positions counts the pair as not lost.
-  explicit TPairTable(const TLevelMap& Map, std::size_t MaxStates = 256);
+  // A pair's search that passes MaxStates positions counts the pair as not lost; once the pairs'
+  // searches have spent MaxTotal positions, the rest are not searched (a maze of a level would
+  // otherwise keep a hint waiting).
+  explicit TPairTable(const TLevelMap& Map, std::size_t MaxStates = 256,
+                      std::size_t MaxTotal = 8192);
 
   // Whether the box on C and a box beside it (Occupied, by cell) are a lost pair.
   bool Lost(const std::vector<std::uint8_t>& Occupied, int C) const;
