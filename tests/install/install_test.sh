@@ -83,7 +83,8 @@ before=$(listing "$prefix")
 play "$prefix/bin/tollywinder" "$home" "$home/.local/share/tollywinder/bests.txt"
 expected="./.config/tollywinder/app.ini
 ./.config/tollywinder/mixer.ini
-./.local/share/tollywinder/bests.txt"
+./.local/share/tollywinder/bests.txt
+./.local/share/tollywinder/wins.txt"
 [ "$(written "$home")" = "$expected" ] || fail "installed, the game wrote: $(written "$home")"
 grep -q '^1 4 ' "$home/.local/share/tollywinder/bests.txt" ||
   fail "no best of 4 moves: $(cat "$home/.local/share/tollywinder/bests.txt")"
@@ -101,7 +102,7 @@ home2=$work/home2
 mkdir "$home2" && chown "$user" "$home2"
 play "$portable/tollywinder" "$home2" "$portable/bests.txt"
 [ -z "$(written "$home2")" ] || fail "portable, the game wrote to the home: $(written "$home2")"
-for f in app.ini mixer.ini bests.txt; do
+for f in app.ini mixer.ini bests.txt wins.txt; do
   [ -f "$portable/$f" ] || fail "portable, no $f beside the program"
 done
-echo "portable: wrote app.ini mixer.ini bests.txt beside the program"
+echo "portable: wrote app.ini mixer.ini bests.txt wins.txt beside the program"
