@@ -9,6 +9,7 @@
 
 #include "Application.h"
 #include "CollectionWindow.h"
+#include "LevelEditor.h"
 #include "progress/Bests.h"
 #include "progress/LevelCodes.h"
 #include "support/FileUtil.h"
@@ -28,6 +29,7 @@ void TCollectionFlow::OpenFile(const std::string& Path) {
   }
   OpenText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
            QFileInfo(QString::fromStdString(Path)).fileName());
+  if (FSource == QFileInfo(QString::fromStdString(Path)).fileName()) FPath = Path;
 }
 
 void TCollectionFlow::OpenText(std::string_view Text, const QString& Source) {
@@ -55,6 +57,8 @@ void TCollectionFlow::OpenText(std::string_view Text, const QString& Source) {
   ReadProgress();
   FCollection = std::move(read);
   FSource = Source;
+  FPath.clear();
+  FBack = nullptr;
   FIndex = -1;
   ShowWindow();
 }
@@ -73,6 +77,18 @@ void TCollectionFlow::ShowWindow() {
   if (F.Services.Modal.ShowModal(window) == QDialog::Accepted && window.Chosen() >= 0) {
     Play(window.Chosen(), window.Watch());
   }
+}
+
+void TCollectionFlow::PlayTest(TCollectionLevel Level, std::vector<std::uint8_t> Watch,
+                               std::function<void()> Back) {
+  if (Active()) KeepPosition();
+  ReadProgress();
+  FCollection = TCollection{{std::move(Level)}, {}};
+  FSource = kEditorCaption;
+  FPath.clear();
+  FIndex = -1;
+  FBack = std::move(Back);
+  Play(0, std::move(Watch));
 }
 
 void TCollectionFlow::Play(int Index, std::vector<std::uint8_t> Watch) {
@@ -133,6 +149,13 @@ void TCollectionFlow::Won(bool Real) {
     ReportException(&F.Services.ExceptionHandler, &F.WindowComponent, e);
   }
   F.Services.WavePlayer.Stop();
+  if (FBack) {
+    // The editor's level: again from its start, and the editor comes back.
+    FResume = false;
+    F.Start();
+    QMetaObject::invokeMethod(&F.Window, FBack, Qt::QueuedConnection);
+    return;
+  }
   if (std::size_t(FIndex) + 1 < FCollection.Levels.size()) {
     ++FIndex;
     FResume = true;
@@ -166,6 +189,7 @@ void TCollectionFlow::ShowVictory(const TFallenBests& Fallen) {
 }
 
 void TCollectionFlow::Leave() {
+  FBack = nullptr;
   if (!Active()) return;
   KeepPosition();
   FIndex = -1;

@@ -60,6 +60,13 @@ class TCollectionFlow {
   void OpenText(std::string_view Text, const QString& Source);
   // The window of the open collection again (nothing when none is open).
   void ShowWindow();
+  // The file the open collection came from; empty for the clipboard or the editor.
+  const std::string& Path() const { return FPath; }
+  // The level editor's level played as a collection of one (Watch: a solution replayed on it);
+  // after a win, the level starts again and Back is called (the editor comes back).
+  void PlayTest(TCollectionLevel Level, std::vector<std::uint8_t> Watch,
+                std::function<void()> Back);
+  bool Testing() const { return bool(FBack); }
   // Starts level Index of the open collection where play stood, or from its start with Watch
   // (a solution's moves) replayed on it.
   void Play(int Index, std::vector<std::uint8_t> Watch = {});
@@ -94,6 +101,8 @@ class TCollectionFlow {
   int FIndex = -1;
   bool FResume = false;  // the next start of the level goes back to where play stood (not F5)
   std::vector<std::uint8_t> FWatch;  // moves the next start of the level replays
+  std::string FPath;
+  std::function<void()> FBack;  // the editor's, while its level is played
   TCollectionProgress FProgress;
   bool FProgressRead = false;
   std::string FLastFolder;            // where the file dialog chose a collection last

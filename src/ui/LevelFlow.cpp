@@ -77,7 +77,8 @@ TLevelFlow::TLevelFlow(TParts Parts)
               [this] { return MouseMayPlay(); }, [this] { return Walking(); }}),
       FCollections({F.AppDir, F.Game, F.Services, F.Settings, F.Audio, F.Window, F.WindowComponent,
                     F.StatusBar, FHints, F.Look, [this] { Start(); },
-                    [this](const std::string& Key) { return KeepWin(Key); }, FWins, F.Watch}) {
+                    [this](const std::string& Key) { return KeepWin(Key); }, FWins, F.Watch}),
+      FEditor({F.AppDir, F.Game, F.Services, F.Window, F.WindowComponent, FCollections}) {
   FWalkTimer.setInterval(kWalkStepMs);
   QObject::connect(&FWalkTimer, &QTimer::timeout, [this] {
     RunGuarded(&F.Services.ExceptionHandler, &F.WindowComponent, [this] { WalkStep(); });
@@ -255,6 +256,11 @@ void TLevelFlow::CopyMoves() {
   QGuiApplication::clipboard()->setText(QString::fromStdString(text));
   FHints.Tell(text.empty() ? QString("No moves to copy yet")
                            : QString("Copied %1 moves in the notation").arg(text.size()));
+}
+
+void TLevelFlow::OpenEditor() {
+  StopWalk();
+  FEditor.Open(Level());
 }
 
 void TLevelFlow::SavePosition() {

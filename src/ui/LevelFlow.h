@@ -14,6 +14,7 @@
 
 #include "AudioFlow.h"
 #include "CollectionFlow.h"
+#include "EditorFlow.h"
 #include "HintFlow.h"
 #include "IntroLabel.h"
 #include "SerialStep.h"
@@ -85,6 +86,9 @@ class TLevelFlow {
   void Paste();
   THintFlow& Hints() { return FHints; }
   TCollectionFlow& Collections() { return FCollections; }
+  TEditorFlow& Editor() { return FEditor; }
+  // Ctrl+E: the level editor.
+  void OpenEditor();
   const THintFlow& Hints() const { return FHints; }
   // Playing with the mouse: a click walks to a cell or pushes a box next to the player; a box
   // dropped on a cell goes there. The steps are shown one by one; any key or click stops them.
@@ -133,6 +137,7 @@ class TLevelFlow {
   std::vector<std::uint8_t> FFinishSound;
   THintFlow FHints;
   TCollectionFlow FCollections;
+  TEditorFlow FEditor;
 };
 
 }  // namespace tw

@@ -131,6 +131,8 @@ void T_frm_main::BuildActions() {
   act_save_position->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   act_back_to_position = NewAction("act_back_to_position", "Back to a Saved Position", "");
   act_back_to_position->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+  act_level_editor = NewAction("act_level_editor", "Level Editor...", "");
+  act_level_editor->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
   act_ribbon_fold = NewAction("act_ribbon_fold", "Minimize the Ribbon", "");
   act_ribbon_fold->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F1));
   timer_form = new QTimer(this);
@@ -288,6 +290,7 @@ void T_frm_main::WireActions() {
   Bind(act_copy_moves, &QAction::triggered, &T_frm_main::act_copy_movesExecute);
   Bind(act_save_position, &QAction::triggered, &T_frm_main::act_save_positionExecute);
   Bind(act_back_to_position, &QAction::triggered, &T_frm_main::act_back_to_positionExecute);
+  Bind(act_level_editor, &QAction::triggered, &T_frm_main::act_level_editorExecute);
   On(act_minimize, &QAction::triggered, [this] { FWindowFlow->Escape(); });
   On(act_undo, &QAction::triggered, [this] { FLevelFlow->Undo(); });
   On(act_redo, &QAction::triggered, [this] { FLevelFlow->Redo(); });
@@ -412,6 +415,7 @@ void T_frm_main::BuildLevelMenu() {
   menu->addAction(act_copy_moves);
   menu->addAction(act_save_position);
   menu->addAction(act_back_to_position);
+  menu->addAction(act_level_editor);
 }
 
 void T_frm_main::act_btnlevel_changeExecute(QAction* Sender) {
@@ -517,6 +521,10 @@ void T_frm_main::act_save_positionExecute() {
 
 void T_frm_main::act_back_to_positionExecute() {
   FLevelFlow->BackToSavedPosition();
+}
+
+void T_frm_main::act_level_editorExecute() {
+  FLevelFlow->OpenEditor();
 }
 
 void T_frm_main::act_copy_levelExecute() {

@@ -95,6 +95,7 @@ class T_frm_main : public QWidget, public TComponent {
   QAction* act_copy_moves;                 // Ctrl+M: the moves so far, in the notation
   QAction* act_save_position;              // Ctrl+P: the position as it stands, kept
   QAction* act_back_to_position;           // Ctrl+B: back to it, one undo step
+  QAction* act_level_editor;               // Ctrl+E: the level editor
   std::vector<QToolButton*> FSkinButtons;  // made from the skin table, in its order
   QToolButton* dxRibon;
   QToolButton* dxHelp;
@@ -125,6 +126,7 @@ class T_frm_main : public QWidget, public TComponent {
   void act_copy_movesExecute();
   void act_save_positionExecute();
   void act_back_to_positionExecute();
+  void act_level_editorExecute();
   void Timer_replayTimer();
   void FormKeyDown(std::uint16_t Key);
   void FormClose();

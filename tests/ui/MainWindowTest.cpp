@@ -78,12 +78,13 @@ TEST_F(Window, LayoutAndStateBeforeTheFirstStart) {
   }
   // The 21 levels, then the other levels: collections and the level as text.
   const QList<QAction*> menu = dxStatusBar()->PopUpMenu2()->actions();
-  ASSERT_EQ(menu.size(), 28);
+  ASSERT_EQ(menu.size(), 29);
   EXPECT_TRUE(menu[21]->isSeparator());
   EXPECT_EQ(menu[22]->objectName(), "act_open_collection");
   EXPECT_EQ(menu[24]->objectName(), "act_copy_level");
   EXPECT_EQ(menu[25]->objectName(), "act_copy_moves");
   EXPECT_EQ(menu[27]->objectName(), "act_back_to_position");
+  EXPECT_EQ(menu[28]->objectName(), "act_level_editor");
   EXPECT_EQ(Item(21)->text(), "Level 21");
   EXPECT_TRUE(Item(1)->isChecked());
   EXPECT_TRUE(Unlocked(1));

@@ -143,6 +143,10 @@ void TLevelEdit::Change(const TGrid& Cells) {
   FCells = Cells;
 }
 
+void TLevelEdit::Load(const TCollectionLevel& Level) {
+  Change(TLevelEdit(Level).FCells);
+}
+
 bool TLevelEdit::Rotate() {
   const int w = Width(), h = Height();
   if (w == 0 || h > kEditWidth || w > kEditHeight) return false;

@@ -51,6 +51,8 @@ class TLevelEdit {
   bool CanUndo() const { return !FUndo.empty(); }
   bool CanRedo() const { return !FRedo.empty(); }
 
+  // The level in place of what is drawn, as one step of undo (a level pasted).
+  void Load(const TCollectionLevel& Level);
   // A quarter turn clockwise, a mirror left to right, and trimming to the walls (cells beyond
   // the outermost walls outside, the level moved to the top left); each one step of undo, and
   // nothing when the result would not fit the grid.
