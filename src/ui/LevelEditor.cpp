@@ -131,6 +131,7 @@ TLevelEditorWindow::TLevelEditorWindow(QWidget* Owner, TLevelEdit& Edit, const T
   button("btnMirror", "Mirror", [this] { Mirror(); });
   button("btnTrim", "Trim to the Walls", [this] { Trim(); });
   button("btnSolve", "Solve", [this] { Solve(); });
+  button("btnPlaceBoxes", "Place Boxes", [this] { PlaceBoxes(); });
   FWatch = button("btnWatchSolution", "Watch the Solution", [this] { WatchSolution(); });
   FPlay = button("btnPlayLevel", "Play (F9)", [this] { PlayLevel(); });
 
@@ -217,6 +218,7 @@ void TLevelEditorWindow::Paste() {
 
 void TLevelEditorWindow::Refresh() {
   FSearch.reset();
+  FPlacing.reset();
   const std::vector<TEditProblem> problems = FEdit.Problems();
   QStringList lines;
   std::optional<TCellPos> fault;
@@ -278,6 +280,37 @@ void TLevelEditorWindow::Solved(THint Hint) {
       break;
   }
   Refresh();
+}
+
+void TLevelEditorWindow::PlaceBoxes() {
+  if (FPlacing) return;
+  FSearch.reset();
+  QObject* context = this;
+  auto post = [context](std::function<void()> Fn) {
+    QMetaObject::invokeMethod(context, std::move(Fn), Qt::QueuedConnection);
+  };
+  FSolveText->setText("Placing boxes...");
+  FPlacing = std::make_unique<TPlaceBoxesWork>(
+      FEdit.Level(Title()), FSeed++, kPlaceSeconds, post, [this](std::optional<TPlacement> Placed) {
+        FPlacing.reset();
+        if (!Placed) {
+          FSolveText->setText(
+              "No start found: a room needs a player and targets, and room "
+              "to pull boxes away from them.");
+          return;
+        }
+        FEdit.Load(Placed->Level);
+        // Its solution is known: watching it or saving it checked needs no solve.
+        FSolvedFor = FEdit;
+        FSolution = Placed->Keys;
+        Refresh();
+        FSolveText->setText(QString("%1 boxes placed: solvable in %2 pushes (%3 moves), %4 box "
+                                    "changes")
+                                .arg(Placed->Level.Boxes())
+                                .arg(Placed->Figures.Pushes)
+                                .arg(Placed->Figures.Moves)
+                                .arg(Placed->Figures.BoxChanges));
+      });
 }
 
 void TLevelEditorWindow::PlayLevel() {

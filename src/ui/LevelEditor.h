@@ -18,11 +18,13 @@
 
 #include "CollectionWindow.h"
 #include "editor/LevelEdit.h"
+#include "editor/PlaceBoxes.h"
 #include "solve/Hint.h"
 
 namespace tw {
 
 inline constexpr const char* kEditorCaption = "Level Editor";
+inline constexpr double kPlaceSeconds = 5;
 
 class TEditCanvas : public QWidget {
   Q_OBJECT
@@ -82,6 +84,9 @@ class TLevelEditorWindow : public QDialog {
   void Trim();
   void Paste();
   void Solve();
+  // The room's targets kept, boxes placed by pulling them back from them (another start at each
+  // press), within kPlaceSeconds.
+  void PlaceBoxes();
   void PlayLevel();
   void WatchSolution();
   void SaveLevel();
@@ -89,8 +94,8 @@ class TLevelEditorWindow : public QDialog {
   QLabel* Checks() const { return FChecks; }
   QLabel* SolveText() const { return FSolveText; }
   TEditCanvas* Canvas() const { return FCanvas; }
-  // Whether a solve is running.
-  bool Solving() const { return FSearch != nullptr; }
+  // Whether a solve, or a placing of boxes, is running.
+  bool Solving() const { return FSearch != nullptr || FPlacing != nullptr; }
 
  private:
   void Refresh();
@@ -111,6 +116,8 @@ class TLevelEditorWindow : public QDialog {
   QPushButton* FWatch;
   QPushButton* FSave;
   std::unique_ptr<THintSearch> FSearch;
+  std::unique_ptr<TPlaceBoxesWork> FPlacing;
+  std::uint32_t FSeed = 1;
   std::vector<std::uint8_t> FSolution;
   std::optional<TLevelEdit> FSolvedFor;  // the grid the solution is for
   TOutcome FOutcome = TOutcome::Closed;

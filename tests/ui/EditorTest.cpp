@@ -94,16 +94,29 @@ TEST_F(Editor, APastedLevelIsJudgedPlayedToAWinAndTheEditorComesBackAsItWas) {
   EXPECT_EQ(listed, std::vector<std::string>{"Mine"});
 }
 
-// Before any level is started the editor opens on an empty room.
-TEST_F(Editor, WithNoLevelInPlayAnEmptyRoom) {
+// Before any level is started the editor opens on an empty room; targets drawn in it get boxes
+// placed by pulling them back, and the level is ready to play.
+TEST_F(Editor, AnEmptyRoomGetsItsBoxesPlaced) {
   std::vector<std::string> checks;
+  std::string placed;
+  int boxes = 0;
   Modal.Answers.push_back([&](QDialog& D) {
     auto& e = dynamic_cast<TLevelEditorWindow&>(D);
     checks.push_back(e.Checks()->text().toStdString());
+    e.ChooseTool(TEditTool::Target);
+    QTest::mouseClick(e.Canvas(), Qt::LeftButton, {}, QPoint(4 * 24 + 5, 1 * 24 + 5));
+    QTest::mouseClick(e.Canvas(), Qt::LeftButton, {}, QPoint(5 * 24 + 5, 3 * 24 + 5));
+    e.PlaceBoxes();
+    ASSERT_TRUE(test::WaitUntil([&] { return !e.Solving(); }, 30000));
+    placed = e.SolveText()->text().toStdString();
+    checks.push_back(e.Checks()->text().toStdString());
+    boxes = TMainWindowProbe::Flow(*W).Editor().Edit()->Level("").Boxes();
     D.reject();
   });
   QTest::keyClick(W.get(), Qt::Key_E, Qt::ControlModifier);
-  EXPECT_EQ(checks, std::vector<std::string>{"no box"}) << "a room with its player, and no box";
+  EXPECT_EQ(checks, (std::vector<std::string>{"no box", "Ready to play."}));
+  EXPECT_EQ(boxes, 2);
+  EXPECT_EQ(placed.rfind("2 boxes placed: solvable in ", 0), 0u) << placed;
 }
 
 }  // namespace
