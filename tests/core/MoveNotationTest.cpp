@@ -1,17 +1,12 @@
 // The move notation: letters in and out, with counts and broken lines, and played on a board.
 #include <gtest/gtest.h>
 
+#include "LevelBoards.h"
 #include "board/MoveNotation.h"
 #include "collection/Collection.h"
 
 namespace tw {
 namespace {
-
-TBoard Level(std::initializer_list<const char*> Rows) {
-  TCollectionLevel l;
-  for (const char* r : Rows) l.Rows.emplace_back(r);
-  return CollectionBoard(l);
-}
 
 TEST(MoveNotation, TextReadsBackAsItsLettersWithCountsAndBrokenLines) {
   const struct {
@@ -62,7 +57,7 @@ TEST(MoveNotation, WhatIsNotMovesIsRefusedWithItsPlace) {
 }
 
 TEST(MoveNotation, PlayedOnTheBoardTheBoardDecidesAndSaysWhereItStops) {
-  const TBoard b = Level({"#######", "#@ $ .#", "#######"});
+  const TBoard b = test::Level({"#######", "#@ $ .#", "#######"});
   const struct {
     const char* Letters;
     bool Wins;
@@ -85,7 +80,7 @@ TEST(MoveNotation, PlayedOnTheBoardTheBoardDecidesAndSaysWhereItStops) {
     EXPECT_EQ(p.Mended, c.Mended) << c.Letters;
     EXPECT_EQ(p.Error, c.Error) << c.Letters;
   }
-  const TBoard twoBoxes = Level({"#######", "#@$$ .#", "#    .#", "#######"});
+  const TBoard twoBoxes = test::Level({"#######", "#@$$ .#", "#    .#", "#######"});
   EXPECT_EQ(PlayMoves(twoBoxes, "R").Error, "move 1 pushes a box into a wall or another box");
 }
 

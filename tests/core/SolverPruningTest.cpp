@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "LevelBoards.h"
 #include "board/MapText.h"
 #include "collection/Collection.h"
 #include "game/DataFiles.h"
@@ -20,18 +21,6 @@
 
 namespace tw {
 namespace {
-
-TBoard GameLevel(int N) {
-  const auto bytes =
-      ReadFileBytes(std::string(TW_SOURCE_DIR "/data/") + data::LevelMap(N), 1 << 16);
-  return ParseMap(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
-
-TBoard Level(std::initializer_list<const char*> Rows) {
-  TCollectionLevel l;
-  for (const char* r : Rows) l.Rows.emplace_back(r);
-  return CollectionBoard(l);
-}
 
 struct TPassResult {
   TSearch::TEnd End = TSearch::TEnd::Stopped;
@@ -71,9 +60,9 @@ TEST(SolverPruning, CorralsKeepTheFewestPushesWithFewerStates) {
     std::string Name;
     TBoard Board;
   } cases[] = {
-      {"level 16", GameLevel(16)},
-      {"level 19", GameLevel(19)},
-      {"lost", Level({"#######", "#     #", "##  @ #", "# $ $.#", "##.$. #", "#######"})},
+      {"level 16", test::GameLevel(16)},
+      {"level 19", test::GameLevel(19)},
+      {"lost", test::Level({"#######", "#     #", "##  @ #", "# $ $.#", "##.$. #", "#######"})},
   };
   for (const auto& c : cases) {
     const TPassResult all = FewestPushes(c.Board, false);
@@ -88,8 +77,8 @@ TEST(SolverPruning, CorralsKeepTheFewestPushesWithFewerStates) {
 // step each, in an order that leaves the way open for the next; the keys win by the rule.
 TEST(SolverPruning, TheTargetsRoomFillsInOneStepPerBox) {
   const TBoard board =
-      Level({"###########", "#@        #", "#  $  $ $ #", "#   $     #", "#### ######",
-             "##     ####", "##  .. ####", "##  .. ####", "###########"});
+      test::Level({"###########", "#@        #", "#  $  $ $ #", "#   $     #", "#### ######",
+                   "##     ####", "##  .. ####", "##  .. ####", "###########"});
   const TPassResult plain = FewestPushes(board, true);
   const TPassResult filled = FewestPushes(board, true, true);
   ASSERT_EQ(filled.End, TSearch::TEnd::Found);
@@ -99,12 +88,12 @@ TEST(SolverPruning, TheTargetsRoomFillsInOneStepPerBox) {
   EXPECT_TRUE(ReplayRecording(board, filled.Keys, false).WinsExactly(filled.Keys.size()));
   // A second door, a box already inside, or fewer boxes than targets, and there is no such room.
   for (const TBoard& other :
-       {Level({"###########", "#@        #", "#  $  $ $ #", "#   $     #", "#### # ####",
-               "##     ####", "##  .. ####", "##  .. ####", "###########"}),
-        Level({"###########", "#@        #", "#  $  $   #", "#   $     #", "#### ######",
-               "##   $ ####", "##  .. ####", "##  .. ####", "###########"}),
+       {test::Level({"###########", "#@        #", "#  $  $ $ #", "#   $     #", "#### # ####",
+                     "##     ####", "##  .. ####", "##  .. ####", "###########"}),
+        test::Level({"###########", "#@        #", "#  $  $   #", "#   $     #", "#### ######",
+                     "##   $ ####", "##  .. ####", "##  .. ####", "###########"}),
         // Fewer boxes than targets: a box passing a target on its way in could win halfway.
-        Level({"#######", "#@ $  #", "### ###", "###.###", "###.###", "#######"})}) {
+        test::Level({"#######", "#@ $  #", "### ###", "###.###", "###.###", "#######"})}) {
     const TLevelMap map(other);
     std::vector<std::uint16_t> boxes;
     for (const TCellPos& b : other.Boxes()) boxes.push_back(std::uint16_t(map.Number(b)));
@@ -117,7 +106,7 @@ TEST(SolverPruning, TheTargetsRoomFillsInOneStepPerBox) {
 TEST(SolverPruning, LostPairsAreNeverOnAWayToWin) {
   std::size_t found = 0;
   for (int level = 1; level <= 21; ++level) {
-    TBoard board = GameLevel(level);
+    TBoard board = test::GameLevel(level);
     const TLevelMap map(board);
     const TPairTable pairs(map);
     found += pairs.Count();
@@ -140,12 +129,13 @@ TEST(SolverPruning, LostPairsAreNeverOnAWayToWin) {
 TEST(SolverPruning, AmongTheFewestPushesTheFewestMoves) {
   const struct { int Level, Pushes, Moves; } table[] = {{7, 11, 41}, {12, 17, 65}, {14, 22, 90}};
   for (const auto& row : table) {
-    const TSolveResult r = Solve(GameLevel(row.Level));
+    const TSolveResult r = Solve(test::GameLevel(row.Level));
     ASSERT_EQ(r.Verdict, TVerdict::Solved) << row.Level;
     EXPECT_TRUE(r.Optimal) << row.Level;
     EXPECT_EQ(r.Pushes, row.Pushes) << row.Level;
     EXPECT_EQ(int(r.Keys.size()), row.Moves) << row.Level;
-    EXPECT_TRUE(ReplayRecording(GameLevel(row.Level), r.Keys, false).WinsExactly(r.Keys.size()));
+    EXPECT_TRUE(
+        ReplayRecording(test::GameLevel(row.Level), r.Keys, false).WinsExactly(r.Keys.size()));
   }
 }
 
@@ -154,7 +144,7 @@ TEST(SolverPruning, AmongTheFewestPushesTheFewestMoves) {
 TEST(SolverBound, TheRepairedAssignmentIsTheFreshOne) {
   std::mt19937 random(7);
   for (const int level : {9, 18, 21}) {
-    const TLevelMap map(GameLevel(level));
+    const TLevelMap map(test::GameLevel(level));
     const std::size_t targets = map.Targets().size();
     for (const std::size_t n : {targets, targets - 1}) {
       int unmatched = 0;

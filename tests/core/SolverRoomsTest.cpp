@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "LevelBoards.h"
 #include "board/MapText.h"
 #include "board/MoveNotation.h"
 #include "collection/Collection.h"
@@ -17,18 +18,6 @@
 
 namespace tw {
 namespace {
-
-TBoard Level(std::initializer_list<const char*> Rows) {
-  TCollectionLevel l;
-  for (const char* r : Rows) l.Rows.emplace_back(r);
-  return CollectionBoard(l);
-}
-
-TBoard GameLevel(int N) {
-  const auto bytes =
-      ReadFileBytes(std::string(TW_SOURCE_DIR "/data/") + data::LevelMap(N), 1 << 16);
-  return ParseMap(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
 
 std::size_t RoomsOf(const TBoard& Board) {
   const TLevelMap map(Board);
@@ -48,17 +37,17 @@ TEST(SolverRooms, RoomsSplitWhereBoxesAndTargetsBalance) {
     bool Shortest;  // neither room by room nor by a filling order of the targets' room
   } cases[] = {
       {"two rooms and a door",
-       Level({"###########", "#@   ##   #", "#  $.  $. #", "#    ##   #", "###########"}), 2,
+       test::Level({"###########", "#@   ##   #", "#  $.  $. #", "#    ##   #", "###########"}), 2,
        false},
       {"boxes must go through the door",
-       Level({"###########", "#    ##   #", "#    ##   #", "#@$    .. #", "#  $ ##   #",
-              "#    ##   #", "###########"}),
+       test::Level({"###########", "#    ##   #", "#    ##   #", "#@$    .. #", "#  $ ##   #",
+                    "#    ##   #", "###########"}),
        0, false},
       {"a narrow place inside one room",
-       Level({"#########", "#@  #   #", "# $  $..#", "#   #   #", "#########"}), 0, true},
+       test::Level({"#########", "#@  #   #", "# $  $..#", "#   #   #", "#########"}), 0, true},
       {"three rooms",
-       Level({"################", "#@   ##   ##   #", "#  $.  $.    $.#", "#    ##   ##   #",
-              "################"}),
+       test::Level({"################", "#@   ##   ##   #", "#  $.  $.    $.#", "#    ##   ##   #",
+                    "################"}),
        3, false},
   };
   for (const auto& c : cases) {
@@ -73,7 +62,7 @@ TEST(SolverRooms, RoomsSplitWhereBoxesAndTargetsBalance) {
 
 // A box pushed into a one-wide tunnel goes through it in one step of the search.
 TEST(SolverRooms, ATunnelIsOneStep) {
-  const TBoard b = Level({"###########", "#@$      .#", "###########"});
+  const TBoard b = test::Level({"###########", "#@$      .#", "###########"});
   const TSolveResult r = Solve(b);
   ASSERT_EQ(r.Verdict, TVerdict::Solved);
   EXPECT_EQ(r.Pushes, 7);
@@ -85,14 +74,14 @@ TEST(SolverRooms, ATunnelIsOneStep) {
 TEST(SolverRooms, LimitsAreNamedAndTheBytesBudgetHolds) {
   TSolveOptions o;
   o.Budget.MaxSeconds = 0;
-  TSolveResult r = Solve(GameLevel(15), o);
+  TSolveResult r = Solve(test::GameLevel(15), o);
   EXPECT_EQ(r.Verdict, TVerdict::OutOfBudget);
   EXPECT_EQ(r.Limit, TLimit::Time);
   EXPECT_EQ(UnsolvedReason(r), "out of time");
   for (const std::size_t bytes : {std::size_t(16) << 10, std::size_t(256) << 10}) {
     o.Budget.MaxSeconds = 60;
     o.Budget.MaxBytes = bytes;
-    r = Solve(GameLevel(21), o);
+    r = Solve(test::GameLevel(21), o);
     EXPECT_EQ(r.Verdict, TVerdict::OutOfBudget) << bytes;
     EXPECT_EQ(r.Limit, TLimit::Memory) << bytes;
     EXPECT_LE(r.PeakBytes, bytes);
@@ -103,14 +92,14 @@ TEST(SolverRooms, LimitsAreNamedAndTheBytesBudgetHolds) {
 
 TEST(SolverRooms, TheCommandLinesLine) {
   TSolveOptions o;
-  EXPECT_EQ(SolveLine(1, "A\ttab", Level({"#####", "#@$.#", "#####"}), o),
+  EXPECT_EQ(SolveLine(1, "A\ttab", test::Level({"#####", "#@$.#", "#####"}), o),
             "1\tA tab\tsolved\t1\t1\tR\n");
-  EXPECT_EQ(SolveLine(3, "Stuck", Level({"######", "#@$$.#", "######"}), o),
+  EXPECT_EQ(SolveLine(3, "Stuck", test::Level({"######", "#@$$.#", "######"}), o),
             "3\tStuck\tunsolved\tproved unsolvable\n");
 }
 
 TEST(MoveNotation, StepsLowerPushesUpperAndAKeyThatDoesNotMoveEnds) {
-  const TBoard b = Level({"######", "#    #", "#@$ .#", "######"});
+  const TBoard b = test::Level({"######", "#    #", "#@$ .#", "######"});
   const struct {
     std::vector<std::uint8_t> Keys;
     const char* Text;

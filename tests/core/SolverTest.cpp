@@ -4,6 +4,7 @@
 #include <string>
 
 #include "HintPositions.h"
+#include "LevelBoards.h"
 #include "PostQueue.h"
 #include "board/MapText.h"
 #include "game/DataFiles.h"
@@ -16,12 +17,6 @@
 
 namespace tw {
 namespace {
-
-TBoard LevelBoard(int Level) {
-  const auto bytes =
-      ReadFileBytes(std::string(TW_SOURCE_DIR "/data/") + data::LevelMap(Level), 1 << 16);
-  return ParseMap(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
 
 std::vector<std::uint8_t> Solution(int Level) {
   char name[64];
@@ -81,7 +76,7 @@ TEST(Hint, TakeBackReachesTheLastWinnablePosition) {
 TEST(Hint, FollowingHintsWinsTheLevels) {
   for (int level = 1; level <= 14; ++level) {
     for (const double from : {0.0, 0.5}) {
-      TPlay play(LevelBoard(level));
+      TPlay play(test::GameLevel(level));
       const auto keys = Solution(level);
       for (std::size_t i = 0; i < std::size_t(double(keys.size()) * from); ++i) play.Play(keys[i]);
       bool won = false;
@@ -107,13 +102,14 @@ TEST(Solver, FewestMovesMatchTheLevelTable) {
   for (const auto& row : table) {
     TSolveOptions o;
     o.Goal = TSolveGoal::FewestMoves;
-    const TSolveResult r = Solve(LevelBoard(row.Level), o);
+    const TSolveResult r = Solve(test::GameLevel(row.Level), o);
     ASSERT_EQ(r.Verdict, TVerdict::Solved) << row.Level;
     EXPECT_TRUE(r.Optimal);
     EXPECT_EQ(int(r.Keys.size()), row.Moves) << row.Level;
     EXPECT_EQ(r.Pushes, row.Pushes) << row.Level;
     // The rule's own replay wins with exactly these keys.
-    EXPECT_TRUE(ReplayRecording(LevelBoard(row.Level), r.Keys, false).WinsExactly(r.Keys.size()));
+    EXPECT_TRUE(
+        ReplayRecording(test::GameLevel(row.Level), r.Keys, false).WinsExactly(r.Keys.size()));
   }
 }
 
@@ -122,15 +118,16 @@ TEST(Solver, FewestMovesMatchTheLevelTable) {
 TEST(Solver, AnAnswerFoundPastTheProofIsNotSaidShortest) {
   TSolveOptions small;
   small.Budget.MaxStates = 200;
-  const TSolveResult quick = Solve(LevelBoard(12), small);
+  const TSolveResult quick = Solve(test::GameLevel(12), small);
   ASSERT_EQ(quick.Verdict, TVerdict::Solved);
   EXPECT_FALSE(quick.Optimal);
-  EXPECT_TRUE(ReplayRecording(LevelBoard(12), quick.Keys, false).WinsExactly(quick.Keys.size()));
-  const TSolveResult proved = Solve(LevelBoard(12));
+  EXPECT_TRUE(
+      ReplayRecording(test::GameLevel(12), quick.Keys, false).WinsExactly(quick.Keys.size()));
+  const TSolveResult proved = Solve(test::GameLevel(12));
   ASSERT_EQ(proved.Verdict, TVerdict::Solved);
   EXPECT_TRUE(proved.Optimal);
   EXPECT_GT(quick.Pushes, proved.Pushes);
-  THintRequest request{{LevelBoard(12), 0, 0}, {}, small.Budget};
+  THintRequest request{{test::GameLevel(12), 0, 0}, {}, small.Budget};
   const THint hint = FindHint(request);
   ASSERT_EQ(hint.Kind, THintKind::Push);
   EXPECT_FALSE(hint.Optimal);
@@ -139,21 +136,21 @@ TEST(Solver, AnAnswerFoundPastTheProofIsNotSaidShortest) {
 TEST(Solver, ABudgetSpentOrAStopIsNotAVerdict) {
   TSolveOptions small;
   small.Budget.MaxStates = 200;
-  const TSolveResult r = Solve(LevelBoard(15), small);
+  const TSolveResult r = Solve(test::GameLevel(15), small);
   EXPECT_EQ(r.Verdict, TVerdict::OutOfBudget);
   EXPECT_TRUE(r.Keys.empty());
 
   TSolveOptions tight;
   tight.Budget.MaxBytes = 64 << 10;
-  EXPECT_EQ(Solve(LevelBoard(15), tight).Verdict, TVerdict::OutOfBudget);
+  EXPECT_EQ(Solve(test::GameLevel(15), tight).Verdict, TVerdict::OutOfBudget);
 
   std::atomic<bool> stop{true};
   TSolveOptions stopped;
   stopped.Stop = &stop;
-  EXPECT_EQ(Solve(LevelBoard(15), stopped).Verdict, TVerdict::Stopped);
+  EXPECT_EQ(Solve(test::GameLevel(15), stopped).Verdict, TVerdict::Stopped);
 
   // A lost position out of budget is said as such, not as lost.
-  THintRequest request{{LevelBoard(15), 0, 0}, {}, {}};
+  THintRequest request{{test::GameLevel(15), 0, 0}, {}, {}};
   request.Budget.MaxStates = 200;
   EXPECT_EQ(FindHint(request).Kind, THintKind::OutOfBudget);
 }
@@ -203,7 +200,7 @@ TEST(LostBoxes, DeadSquaresAndFrozenGroups) {
 }
 
 TEST(Play, PositionsBeforePushesAreThoseUndoReaches) {
-  TPlay play(LevelBoard(5));
+  TPlay play(test::GameLevel(5));
   const auto keys = Solution(5);
   for (const auto k : keys) play.Play(k);
   const std::vector<TPosition> before = play.PositionsBeforePushes();
@@ -218,7 +215,7 @@ TEST(Play, PositionsBeforePushesAreThoseUndoReaches) {
 TEST(HintSearch, ResultArrivesThroughThePost) {
   test::TQueue queue;
   std::optional<THint> got;
-  TPlay play(LevelBoard(1));
+  TPlay play(test::GameLevel(1));
   THintSearch search(RequestOf(play), queue.Poster(), [&](THint H) { got = std::move(H); });
   ASSERT_TRUE(queue.RunUntil([&] { return got.has_value(); }));
   EXPECT_EQ(got->Kind, THintKind::Push);
@@ -230,7 +227,7 @@ TEST(HintSearch, ResultArrivesThroughThePost) {
 TEST(HintSearch, ACancelledSearchNeverReports) {
   test::TQueue queue;
   bool reported = false;
-  TPlay play(LevelBoard(18));
+  TPlay play(test::GameLevel(18));
   const TPlay before = play;
   {
     THintSearch search(
