@@ -59,6 +59,16 @@ void TSendPath::SetStatus(std::string Text) {
   FStatusMessage = std::move(Text);
 }
 
+std::string TSendPath::Outcome() const {
+  std::lock_guard lock(FMutex);
+  return FOutcome;
+}
+
+void TSendPath::SetOutcome(std::string Text) {
+  std::lock_guard lock(FMutex);
+  FOutcome = std::move(Text);
+}
+
 bool TSendPath::EndAll(std::chrono::milliseconds Limit) {
   TRegistry& r = Registry();
   r.Abort = true;
@@ -93,12 +103,14 @@ void TSendPath::Execute() {
     const TVerdict verdict = EvaluateVerdict(reply.Body);
     if (!verdict.Accepted) {
       SetStatus(kNoResults);
+      SetOutcome(reply.Ok ? ShareRefused(verdict.Reason) : ShareUnanswered(reply.Error));
       return;
     }
     SetStatus(verdict.Status);
     SendFile(verdict.UploadUrl);
   } catch (const std::exception& e) {
     SetStatus(kSendFileFailed + std::string(e.what()));
+    SetOutcome(ShareUploadFailed(e.what()));
   }
 }
 
@@ -115,7 +127,12 @@ void TSendPath::SendFile(const std::string& UploadUrl) {
   request.Parts = {{"level", F.Path.LevelText()}};
   request.Files = {{"userfile", path, path, kUploadContentType}};
   const THttpReply reply = FHttp.Post(request);
-  if (!reply.Ok) SetStatus(kSendingFileFailed + reply.Error);
+  if (!reply.Ok) {
+    SetStatus(kSendingFileFailed + reply.Error);
+    SetOutcome(ShareUploadFailed(reply.Error));
+    return;
+  }
+  SetOutcome(ShareAccepted(StatusMessage()));
 }
 
 }  // namespace tw

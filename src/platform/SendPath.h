@@ -36,6 +36,8 @@ class TSendPath : public std::enable_shared_from_this<TSendPath> {
 
   // Safe to read while the worker runs.
   std::string StatusMessage() const;
+  // What became of the share, in words for the player (PathProtocol.h); empty until it ended.
+  std::string Outcome() const;
   // Accepted and ignored: a started worker runs both steps to their end.
   void Terminate() {}
   // On the owner's thread: the end is no longer reported (the dialog has stopped following).
@@ -51,6 +53,7 @@ class TSendPath : public std::enable_shared_from_this<TSendPath> {
   void Execute();
   void SendFile(const std::string& UploadUrl);
   void SetStatus(std::string Text);
+  void SetOutcome(std::string Text);
   THttpRequest Request(const std::string& Url) const;
 
   TSendPathJob F;
@@ -58,6 +61,7 @@ class TSendPath : public std::enable_shared_from_this<TSendPath> {
   TOwnerLink FLink;  // how the end reaches the dialog
   mutable std::mutex FMutex;
   std::string FStatusMessage;
+  std::string FOutcome;
 };
 
 }  // namespace tw

@@ -376,6 +376,8 @@ void TLevelFlow::ShowVictory(int Won, const TFallenBests& Fallen) {
   }
   dialog.CopyLook(F.Look());
   F.Services.Modal.ShowModal(dialog);
+  // What the service answered, said without stopping play.
+  if (!dialog.ShareOutcome().empty()) FHints.Tell(QString::fromStdString(dialog.ShareOutcome()));
 }
 
 void TLevelFlow::GameWon() {

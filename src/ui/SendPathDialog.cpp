@@ -106,6 +106,7 @@ void T_frmSendPath::btnCancelClick() {
   QCoreApplication::processEvents();
   if (!FSendPath) return;  // ended meanwhile, by the messages just processed
   FStatusMessage = FSendPath->StatusMessage();
+  FOutcome = FSendPath->Outcome();
   FSendPath->Disconnect();
   FSendPath->Terminate();
   FSendPath.reset();

@@ -53,6 +53,8 @@ class T_frmSendPath : public QDialog, public TComponent {
   // Shows the dialog modally until the worker ends or the player cancels.
   void ShowModal(IModalRunner& Modal);
   const std::string& StatusMessage() const { return FStatusMessage; }
+  // What became of the share when the dialog closed; empty when it was still on its way.
+  const std::string& Outcome() const { return FOutcome; }
   // The value of an environment variable, empty when it is unset or empty.
   static std::string GetEnvVariable(const char* Name);
   // The worker's temporary folder: "temp", else TMPDIR, else /tmp, ending in "/".
@@ -65,6 +67,7 @@ class T_frmSendPath : public QDialog, public TComponent {
  private:
   std::shared_ptr<TSendPath> FSendPath;
   std::string FStatusMessage;
+  std::string FOutcome;
 };
 
 }  // namespace tw

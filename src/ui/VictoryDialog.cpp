@@ -305,6 +305,7 @@ void T_frmVictory::ShareMyPath() {
     sending = std::make_unique<T_frmSendPath>(this, this, kSendPathCaption, FPath,
                                               TSendPathContext{FServices.Http});
     sending->ShowModal(FServices.Modal);
+    FShareOutcome = sending->Outcome();
   } catch (const std::exception& e) {
     // The player hears of a failed delivery only here; without a dialog, its own error.
     FServices.Dialogs.ShowMessage(sending ? sending->StatusMessage() : e.what());

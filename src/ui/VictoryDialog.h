@@ -91,6 +91,9 @@ class T_frmVictory : public QDialog, public TComponent {
   // "Save My Path On Disk" writes Text (the level with the path as its solution, in the
   // notation) instead of a recording.
   void SaveAsLevel(std::string Text) { FLevelText = std::move(Text); }
+  // What became of a share made from the dialog, in words; empty when none was made or it was
+  // still on its way when its window closed.
+  const std::string& ShareOutcome() const { return FShareOutcome; }
   void ShowBest(const std::string& MovesText);
   void CopyLook(const TVictoryLook& Look);
 
@@ -107,6 +110,7 @@ class T_frmVictory : public QDialog, public TComponent {
 
   TSharedPath FPath;
   std::string FLevelText;
+  std::string FShareOutcome;
   TVictoryServices FServices;
   const TSkin* FSkin = &TSkinLibrary::Instance().Default();
 };

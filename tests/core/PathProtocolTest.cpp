@@ -74,6 +74,8 @@ TEST(Sharing, VerdictLinesRoundTrip) {
     if (t.Accepted) {
       EXPECT_EQ(v.Status, t.Status);
       EXPECT_EQ(v.UploadUrl, t.Url);
+    } else {
+      EXPECT_EQ(v.Reason, t.Status) << "a refusal keeps the service's words";
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "services/Clock.h"
 #include "services/Dialogs.h"
 #include "services/ExceptionHandler.h"
+#include "services/HttpClient.h"
 #include "services/MusicPlayer.h"
 #include "services/Shell.h"
 #include "services/WavePlayer.h"
@@ -190,6 +192,22 @@ struct RecordingShell : IShell {
 struct SteppingClock : IClock {
   mutable int Calls = 0;
   TDateTime Now() const override { return {2009, 3, 7, 9, 5 + Calls++, 0, 6}; }
+};
+
+// HTTP: each request as "POST URL", answered from Replies in order (none left: it fails as an
+// unreachable service would). Called from the sharing worker's thread.
+struct FakeHttpClient : IHttpClient {
+  THttpReply Post(const THttpRequest& Request) override {
+    std::lock_guard lock(Mutex);
+    Requests.push_back("POST " + Request.Url);
+    if (Replies.empty()) return {false, 0, {}, "Could not connect to server"};
+    THttpReply reply = Replies.front();
+    Replies.pop_front();
+    return reply;
+  }
+  std::mutex Mutex;
+  std::vector<std::string> Requests;
+  std::deque<THttpReply> Replies;
 };
 
 }  // namespace tw::test

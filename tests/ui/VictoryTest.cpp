@@ -94,11 +94,41 @@ TEST_F(Victory, ShareShowsTheSendingDialogAndTheGameGoesOnWithoutAReport) {
   Key(Qt::Key_F5);
   Dialogs.Log.clear();
   Modal.Answers = {test::FakeModalRunner::Choose(waShare)};
-  Win();  // no network here: the delivery fails
+  Win();  // no service answers: the delivery fails
   ASSERT_EQ(Modal.Shown.size(), 2u);
   EXPECT_EQ(Modal.Shown[1], "_frmSendPath");
-  EXPECT_TRUE(Dialogs.Log.empty()) << "the player gets no report";
+  EXPECT_TRUE(Dialogs.Log.empty()) << "no message stops play";
   EXPECT_EQ(Level(), 2);
+  EXPECT_EQ(dxStatusBar()->dxHintStatus()->text().toStdString(),
+            "The service did not answer (Could not connect to server)");
+}
+
+// What the service answered is said in the status bar once the sending window closes: its
+// thanks, or its reason without the protocol's fields.
+TEST_F(Victory, TheServicesAnswerIsSaidInTheStatusBar) {
+  const struct {
+    std::vector<THttpReply> Replies;
+    const char* Said;
+  } cases[] = {
+      {{{true, 200, "\"Thanks, Ann\",1,http://127.0.0.1:8480/upload/x\r\n", ""},
+        {true, 200, "", ""}},
+       "Shared: Thanks, Ann"},
+      {{{true, 200, "\"The e-mail address is not valid.\",0,\r\n", ""}},
+       "Not shared: The e-mail address is not valid."},
+      {{{true, 200, "\"Thanks\",1,http://127.0.0.1:8480/upload/x\r\n", ""},
+        {false, 0, "", "Connection reset"}},
+       "Not shared: the recording could not be sent (Connection reset)"},
+  };
+  Key(Qt::Key_F5);
+  for (const auto& c : cases) {
+    {
+      std::lock_guard lock(Http.Mutex);
+      Http.Replies.assign(c.Replies.begin(), c.Replies.end());
+    }
+    Modal.Answers = {test::FakeModalRunner::Choose(waShare)};
+    Win();
+    EXPECT_EQ(dxStatusBar()->dxHintStatus()->text().toStdString(), c.Said);
+  }
 }
 
 TEST_F(Victory, CWinsAtOnce) {

@@ -52,6 +52,7 @@ class WindowFixture : public ::testing::Test {
     s.Mixer = &Mixer;
     s.Shell = &Shell;
     s.Screen = &Screen;
+    s.Http = &Http;
     W = std::make_unique<T_frm_main>(Folder.Dir(), nullptr, *Settings, s);
     W->show();
     W->activateWindow();
@@ -115,6 +116,7 @@ class WindowFixture : public ::testing::Test {
   test::FakeAudioMixer Mixer;
   test::RecordingShell Shell;
   test::FakeScreenArea Screen;
+  test::FakeHttpClient Http;
   std::unique_ptr<TGlobals> Settings;
   std::unique_ptr<T_frm_main> W;
 };

@@ -121,8 +121,27 @@ TVerdict EvaluateVerdict(std::string_view Reply) {
     v.Accepted = true;
     v.Status = fields[0];
     v.UploadUrl = fields[2];
+  } else if (!fields.empty()) {
+    v.Reason = fields[0];
   }
   return v;
+}
+
+std::string ShareAccepted(std::string_view Status) {
+  return Status.empty() ? std::string("Shared") : "Shared: " + std::string(Status);
+}
+
+std::string ShareRefused(std::string_view Reason) {
+  return Reason.empty() ? std::string("Not shared: the service gave no reason")
+                        : "Not shared: " + std::string(Reason);
+}
+
+std::string ShareUnanswered(std::string_view Error) {
+  return "The service did not answer (" + std::string(Error) + ")";
+}
+
+std::string ShareUploadFailed(std::string_view Error) {
+  return "Not shared: the recording could not be sent (" + std::string(Error) + ")";
 }
 
 std::string FormatVerdictLine(std::string_view Status, bool Accepted, std::string_view UploadUrl) {

@@ -41,7 +41,16 @@ struct TVerdict {
   bool Accepted = false;
   std::string Status;     // field 1 when accepted
   std::string UploadUrl;  // field 3 when accepted
+  std::string Reason;     // field 1 when refused: the service's own words
 };
+
+// What became of a share, for the player: "Shared: TEXT" with the service's text, "Not shared:
+// REASON" (the service's words without the protocol's fields), "The service did not answer
+// (ERROR)", or "Not shared: the recording could not be sent (ERROR)".
+std::string ShareAccepted(std::string_view Status);
+std::string ShareRefused(std::string_view Reason);
+std::string ShareUnanswered(std::string_view Error);
+std::string ShareUploadFailed(std::string_view Error);
 
 // Reads a reply: up to its first zero byte, its first line, accepted exactly when that line has
 // three fields and the second is "1".
