@@ -6,6 +6,7 @@
 #include <set>
 
 #include "board/MoveNotation.h"
+#include "support/Sha256.h"
 
 namespace tw {
 namespace {
@@ -611,6 +612,32 @@ std::vector<std::vector<bool>> OutsideCells(const TCollectionLevel& Level) {
       outside[std::size_t(y)][std::size_t(x)] = seen[std::size_t(y + 1)][std::size_t(x + 1)];
   }
   return outside;
+}
+
+std::string CanonicalMapText(const TCollectionLevel& Level) {
+  std::vector<std::string> rows;
+  for (const std::string& r : Level.Rows) {
+    std::string row = r;
+    for (char& c : row) c = c == '-' || c == '_' ? ' ' : c;
+    row.erase(row.find_last_not_of(' ') + 1);
+    rows.push_back(std::move(row));
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  while (!rows.empty() && rows.front().empty()) rows.erase(rows.begin());
+  std::size_t left = std::string::npos;
+  for (const std::string& r : rows) {
+    if (!r.empty()) left = std::min(left, r.find_first_not_of(' '));
+  }
+  std::string text;
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    if (k) text.push_back('\n');
+    if (rows[k].size() > left) text.append(rows[k], left);
+  }
+  return text;
+}
+
+std::string MapId(const TCollectionLevel& Level) {
+  return Sha256Hex(CanonicalMapText(Level)).substr(0, 16);
 }
 
 std::string LevelKey(const TCollectionLevel& Level) {

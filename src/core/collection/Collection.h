@@ -101,4 +101,12 @@ std::vector<std::vector<bool>> OutsideCells(const TCollectionLevel& Level);
 // The level's identity: the same rows give the same key, whatever file or title they come with.
 std::string LevelKey(const TCollectionLevel& Level);
 
+// The level as the path-sharing service knows it: its rows with outside cells as blanks,
+// trailing blanks removed, the blank columns all rows share on the left removed, empty rows
+// above and below removed, joined by LF, with no title and no final LF. A level turned or
+// mirrored is another level.
+std::string CanonicalMapText(const TCollectionLevel& Level);
+// Its id there: the first 16 hex digits of the SHA-256 of the canonical text.
+std::string MapId(const TCollectionLevel& Level);
+
 }  // namespace tw
