@@ -259,9 +259,11 @@ TW_EXPORT int tw_verdict(const char* Reply, int Bytes) {
   LastVerdict() = tw::EvaluateVerdict(std::string_view(Reply, std::size_t(Bytes)));
   return LastVerdict().Accepted ? 1 : 0;
 }
-// What tw_verdict read: 0 the status, 1 the upload address; copied for tw_text.
+// What tw_verdict read: 0 the status, 1 the upload address, 2 a refusal's reason; copied for
+// tw_text.
 TW_EXPORT int tw_verdict_field(int Field) {
-  Text() = Field == 0 ? LastVerdict().Status : LastVerdict().UploadUrl;
+  const tw::TVerdict& v = LastVerdict();
+  Text() = Field == 0 ? v.Status : Field == 1 ? v.UploadUrl : v.Reason;
   return int(Text().size());
 }
 // The text the last call left: its length, and a byte at a time.

@@ -114,7 +114,8 @@ class TwEngine {
     const accepted = this.withText(reply.slice(0, 65536), (p, n) => this.x.tw_verdict(p, n)) !== 0;
     const status = this.lastText(this.x.tw_verdict_field(0));
     const upload = this.lastText(this.x.tw_verdict_field(1));
-    return { accepted, status, upload };
+    const reason = this.lastText(this.x.tw_verdict_field(2));
+    return { accepted, status, upload, reason };
   }
   // Whether a typed code opens the level; if so it is unlocked.
   tryCode(level, typed) {

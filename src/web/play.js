@@ -227,7 +227,9 @@ class Board {
       const text = await reply.text();
       const verdict = this.engine.verdict(text);
       if (!verdict.accepted) {
-        this.shareResult.textContent = "Not shared: " + text.split(/\r?\n/)[0].replace(/"/g, "");
+        // The service's words, without the protocol's other fields.
+        this.shareResult.textContent =
+          "Not shared: " + (verdict.reason || "the service gave no reason");
         return;
       }
       // The address may name the service as a proxy sees it: the upload goes to this page's.

@@ -85,6 +85,18 @@ for (let n = 1; n <= levels; ++n) {
   if (open(levels + 5)) failures.push("a level that does not exist was unlocked");
 }
 
+// The verdict as the game reads it: a refusal keeps the service's words, nothing else.
+{
+  const refused = engine.verdict('"The e-mail address is not valid.",0,\r\n');
+  if (refused.accepted || refused.reason !== "The e-mail address is not valid.") {
+    failures.push(`a refusal read as ${JSON.stringify(refused)}`);
+  }
+  const accepted = engine.verdict('"Thanks",1,http://127.0.0.1:8480/upload/x\r\n');
+  if (!accepted.accepted || accepted.status !== "Thanks" || accepted.reason !== "") {
+    failures.push(`an acceptance read as ${JSON.stringify(accepted)}`);
+  }
+}
+
 if (failures.length) {
   console.error(failures.join("\n"));
   process.exit(1);
