@@ -28,11 +28,10 @@ void TCollectionFlow::OpenFile(const std::string& Path) {
     return;
   }
   OpenText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-           QFileInfo(QString::fromStdString(Path)).fileName());
-  if (FSource == QFileInfo(QString::fromStdString(Path)).fileName()) FPath = Path;
+           QFileInfo(QString::fromStdString(Path)).fileName(), Path);
 }
 
-void TCollectionFlow::OpenText(std::string_view Text, const QString& Source) {
+void TCollectionFlow::OpenText(std::string_view Text, const QString& Source, std::string Path) {
   TCollection read = ParseCollection(Text);
   if (read.Levels.empty()) {
     std::string why = "No level in " + Source.toStdString() + " can be played";
@@ -57,7 +56,7 @@ void TCollectionFlow::OpenText(std::string_view Text, const QString& Source) {
   ReadProgress();
   FCollection = std::move(read);
   FSource = Source;
-  FPath.clear();
+  FPath = std::move(Path);
   FBack = nullptr;
   FIndex = -1;
   ShowWindow();

@@ -57,7 +57,8 @@ class TCollectionFlow {
   // Reads a collection and shows its window; a text with no playable level is said, and what
   // was open stays open.
   void OpenFile(const std::string& Path);
-  void OpenText(std::string_view Text, const QString& Source);
+  // Path: the file the text came from, if any.
+  void OpenText(std::string_view Text, const QString& Source, std::string Path = {});
   // The window of the open collection again (nothing when none is open).
   void ShowWindow();
   // The file the open collection came from; empty for the clipboard or the editor.

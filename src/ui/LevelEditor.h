@@ -32,7 +32,6 @@ class TEditCanvas : public QWidget {
   static constexpr int kCell = 24;
   TEditCanvas(TLevelEdit& Edit, const TLevelTiles& Tiles, QWidget* Parent);
   void SetTool(TEditTool Tool) { FTool = Tool; }
-  TEditTool Tool() const { return FTool; }
   // What the checks found: dead cells, and the cell at fault.
   void SetMarks(std::vector<TCellPos> Dead, std::optional<TCellPos> Fault);
   QSize sizeHint() const override { return {kEditWidth * kCell + 1, kEditHeight * kCell + 1}; }

@@ -54,7 +54,8 @@ std::optional<TPlacement> PlaceBoxes(const TCollectionLevel& Room, std::uint32_t
   auto stopped = [&] { return Stop && Stop->load(std::memory_order_relaxed); };
 
   // Layer 0: every box on a target, the player in each area of the solved room.
-  std::vector<std::uint8_t> boxes(std::size_t(map.Cells()), 0), reach, covered(boxes.size(), 0);
+  std::vector<std::uint8_t> boxes(std::size_t(map.Cells()), 0), reach, area,
+      covered(boxes.size(), 0);
   for (const int t : map.Targets()) boxes[std::size_t(t)] = 1;
   std::set<TState> seen;
   std::vector<TState> frontier;
@@ -86,7 +87,6 @@ std::optional<TPlacement> PlaceBoxes(const TCollectionLevel& Room, std::uint32_t
           TState t(s.begin(), s.begin() + std::ptrdiff_t(n));
           t[i] = std::uint16_t(p);
           std::sort(t.begin(), t.end());
-          std::vector<std::uint8_t> area;
           t.push_back(std::uint16_t(Area(map, boxes, q, area)));
           boxes[std::size_t(p)] = 0;
           boxes[s[i]] = 1;
