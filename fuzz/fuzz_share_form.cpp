@@ -16,13 +16,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     // separators the game's encoding lets through.
     const auto again = ParseShareForm(FormatShareForm(*form));
     if (again && !(*again == *form)) {
-      const std::string_view all[] = {form->Level, form->Moves, form->Nick, form->Email};
+      const std::string_view all[] = {form->Level, form->Moves, form->Nick, form->Email,
+                                      form->Map.value_or("")};
       bool separators = false;
       for (std::string_view v : all) separators |= v.find_first_of("&=") != v.npos;
       if (!separators) std::abort();
     }
     if (const auto claim = CheckShare(*form, &why)) {
-      if (claim->Level < 1 || claim->Level > tw::kLevelCount || claim->Moves < 1) std::abort();
+      if (claim->Moves < 1) std::abort();
+      if (claim->Map.empty() ? claim->Level < 1 || claim->Level > tw::kLevelCount
+                             : claim->Level != 0) {
+        std::abort();
+      }
+      // A level accepted by its text is read again from its canonical text as the same level.
+      if (!claim->Map.empty()) {
+        const TShareForm canonical{"000", form->Moves, form->Nick, form->Email, claim->Map};
+        const auto back = CheckShare(canonical, &why);
+        if (!back || back->Map != claim->Map) std::abort();
+        (void)MapBoard(claim->Map);
+      }
     }
   }
   const std::string html = HtmlEscape(body);

@@ -193,7 +193,9 @@ if wanted fuzz; then
         fuzz_bitmap) cp -n data/texture/*.bmp "$corpus"/ ;;
         fuzz_media) cp -n data/sound/*.wav data/music/level0*.mid "$corpus"/ ;;
         fuzz_verdict) printf '"Thanks, Ann",1,http://127.0.0.1:8480/upload/x\r\n' >"$corpus"/seed.txt ;;
-        fuzz_share_form) printf 'level=003&moves=000045&nick=Ann%%20Lee&email=ann@example.org' >"$corpus"/seed.txt ;;
+        fuzz_share_form) printf 'level=003&moves=000045&nick=Ann%%20Lee&email=ann@example.org' >"$corpus"/seed.txt
+          printf 'level=000&moves=000045&nick=Ann&email=&map=%%23%%23%%23%%23%%0A%%23@$.%%23%%0A%%23%%23%%23%%23' \
+            >"$corpus"/seed-map.txt ;;
         fuzz_upload_judge) printf '1111111\n1320401\n1111111\000\047\047' >"$corpus"/seed.bin ;;
         fuzz_bests) printf '1 3 2\n7 41 9\n21 999999 0\n' >"$corpus"/seed.txt ;;
         fuzz_multipart) printf 'b\n--b\r\nContent-Disposition: form-data; name="level"\r\n\r\n001\r\n--b--' \

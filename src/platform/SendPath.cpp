@@ -96,8 +96,8 @@ THttpRequest TSendPath::Request(const std::string& Url) const {
 void TSendPath::Execute() {
   try {
     THttpRequest request = Request(F.ShareUrl);
-    request.FormBody =
-        VerdictRequestBody(F.Path.LevelText(), F.Path.MovesText(), F.Path.Nick, F.Path.Email);
+    request.FormBody = VerdictRequestBody(F.Path.LevelText(), F.Path.MovesText(), F.Path.Nick,
+                                          F.Path.Email, F.Path.Map);
     const THttpReply reply = FHttp.Post(request);
     if (!reply.Ok) SetStatus(kPostErrorPrefix + reply.Error);
     const TVerdict verdict = EvaluateVerdict(reply.Body);

@@ -49,6 +49,8 @@ std::string RouteLabel(const std::string& Method, const std::string& Path) {
   }
   if (p.rfind("/upload/", 0) == 0) return Method + " /upload/{token}";
   if (p.rfind("/api/levels/", 0) == 0) return Method + " /api/levels/{level}/best";
+  if (p.rfind("/api/maps/", 0) == 0) return Method + " /api/maps/{id}/best";
+  if (p.rfind("/maps/", 0) == 0) return Method + " /maps/{id}";
   if (p.rfind("/texture/", 0) == 0) return Method + " /texture/{name}";
   if (FindWebAsset(p)) return Method + " /{asset}";
   return "other";

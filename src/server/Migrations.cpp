@@ -26,6 +26,20 @@ const std::vector<TMigration>& Migrations() {
       {3,
        "CREATE INDEX results_level_nick ON results (level, nick, moves, pushes, created_at, id);",
        "CREATE INDEX results_level_nick ON results (level, nick, moves, pushes, created_at, id);"},
+      // Levels not the game's: shared as level 0 with their text, kept under their id.
+      {4,
+       "ALTER TABLE pending_shares ADD COLUMN map TEXT NOT NULL DEFAULT '';"
+       "ALTER TABLE results ADD COLUMN map_id TEXT NOT NULL DEFAULT '';"
+       "CREATE TABLE maps (id TEXT PRIMARY KEY, text TEXT NOT NULL, created_at INTEGER NOT NULL);"
+       "CREATE INDEX results_map_best ON results (map_id, moves, pushes, created_at, id);"
+       "CREATE INDEX results_map_nick ON results (map_id, nick, moves, pushes, created_at, id);"
+       "CREATE INDEX results_created ON results (created_at, map_id);",
+       "ALTER TABLE pending_shares ADD COLUMN map TEXT NOT NULL DEFAULT '';"
+       "ALTER TABLE results ADD COLUMN map_id TEXT NOT NULL DEFAULT '';"
+       "CREATE TABLE maps (id TEXT PRIMARY KEY, text TEXT NOT NULL, created_at BIGINT NOT NULL);"
+       "CREATE INDEX results_map_best ON results (map_id, moves, pushes, created_at, id);"
+       "CREATE INDEX results_map_nick ON results (map_id, nick, moves, pushes, created_at, id);"
+       "CREATE INDEX results_created ON results (created_at, map_id);"},
   };
   return kMigrations;
 }

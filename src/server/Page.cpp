@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "collection/Collection.h"
+
 namespace tw::server {
 namespace web {
 // The page's scripts and the game's engine, embedded by the build.
@@ -109,14 +111,30 @@ std::string FormatTime(std::int64_t Ms) {
   return FormatUtc(Ms, "%Y-%m-%d %H:%M UTC");
 }
 
-// The board to play on: its script fills the level list and draws the level.
-std::string PlaySection() {
-  return "<section id=\"play\" aria-labelledby=\"play-title\">\n"
-         "<h2 id=\"play-title\">Play in your browser</h2>\n"
-         "<p class=\"help\">Click the board, then play with the arrow keys; Backspace or Ctrl+Z "
-         "takes a move back, Ctrl+Y makes it again, Esc starts the level again. Or tap a square "
-         "to walk there and a box beside the keeper to push it.</p>\n"
-         "<div class=\"bar\"><label>Level <select class=\"level-choice\"></select></label>"
+namespace {
+
+// The board to play on: its script fills the level list and draws the level. Single: the page
+// of one level, which has no list and nothing to paste.
+std::string PlaySection(bool Single) {
+  const std::string paste =
+      Single ? std::string()
+             : "<details class=\"paste\"><summary>Play a level or a collection of your "
+               "own</summary>\n<p class=\"help\">Paste levels in the common notation (# wall, $ "
+               "box, . target, @ keeper, * box on a target, + keeper on a target), or open a "
+               "file; a collection's levels join the list.</p>\n"
+               "<textarea class=\"paste-text\" rows=\"8\" spellcheck=\"false\" "
+               "aria-label=\"Levels to play\"></textarea>\n<div class=\"bar\"><button "
+               "class=\"paste-play\" type=\"button\">Play these levels</button><label "
+               "class=\"file\">Open a file <input class=\"paste-file\" type=\"file\" "
+               "accept=\".txt,.sok,.xsb,text/plain\"></label></div></details>\n";
+  return std::string("<section id=\"play\" aria-labelledby=\"play-title\"") +
+         (Single ? " data-single=\"1\"" : "") +
+         ">\n<h2 id=\"play-title\">Play in your browser</h2>\n"
+         "<p class=\"help\">Play with the arrow keys; Backspace or Ctrl+Z takes a move back, "
+         "Ctrl+Y makes it again, Esc starts the level again. Or click or tap a square to walk "
+         "there and a box beside the keeper to push it.</p>\n" +
+         paste + "<div class=\"bar\"><label" + (Single ? " hidden" : "") +
+         ">Level <select class=\"level-choice\"></select></label>"
          "<button class=\"undo\" type=\"button\">Undo</button>"
          "<button class=\"redo\" type=\"button\">Redo</button>"
          "<button class=\"restart\" type=\"button\">Restart</button>"
@@ -134,50 +152,99 @@ std::string PlaySection() {
          "<p class=\"share-result\" role=\"status\"></p></div>\n</section>\n";
 }
 
-std::string RenderIndexPage(const std::vector<TLevelView>& Levels) {
+std::string PageHead(const std::string& Title) {
+  return "<!DOCTYPE html>\n<html lang=\"en\" data-engine=\"" + AssetPath("engine") +
+         "\">\n<head>\n<meta charset=\"utf-8\">\n"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+         HtmlEscape(Title) + "</title>\n<link rel=\"stylesheet\" href=\"" + AssetPath("style") +
+         "\">\n<script src=\"" + AssetPath("viewer") + "\" defer></script>\n</head>\n<body>\n";
+}
+
+// A level's best paths with their viewer; Map: the level's text, as the game's map files write
+// it or (Notation) in the common notation.
+std::string LevelSection(const std::string& Id, const std::string& Attributes,
+                         const std::string& Heading, const std::string& Map, bool Notation,
+                         const std::vector<TResult>& Best) {
+  std::string html = "<section class=\"level\" id=\"" + Id + "\"" + Attributes + " data-map=\"" +
+                     HtmlEscape(Map) + "\"" + (Notation ? " data-notation=\"1\"" : "") + ">\n<h2>" +
+                     Heading + "</h2>\n";
+  if (Best.empty()) return html + "<p class=\"none\">No path shared yet.</p>\n</section>\n";
+  html +=
+      "<div class=\"scroll\"><table><thead><tr><th>#</th><th>Nick</th><th>Moves</th>"
+      "<th>Pushes</th><th>Shared</th><th></th></tr></thead><tbody>\n";
+  int place = 1;
+  for (const TResult& r : Best) html += Rank(r, place++);
+  html +=
+      "</tbody></table></div>\n<div class=\"viewer\" hidden><canvas></canvas>"
+      "<div class=\"controls\"><button class=\"play\" type=\"button\">Play</button>"
+      "<button class=\"back\" type=\"button\" aria-label=\"One move back\">&#9664;</button>"
+      "<button class=\"step\" type=\"button\">Step</button>"
+      "<button class=\"restart\" type=\"button\">Restart</button>"
+      "<input class=\"position\" type=\"range\" min=\"0\" max=\"0\" value=\"0\" "
+      "aria-label=\"Position in the path\">"
+      "<label>Speed <select class=\"speed\"><option value=\"500\">1&times;</option>"
+      "<option value=\"250\">2&times;</option><option value=\"125\" selected>4&times;</option>"
+      "<option value=\"40\">12&times;</option></select></label>"
+      "<span class=\"status\"></span></div></div>\n</section>\n";
+  return html;
+}
+
+// "7 × 5, 3 boxes" of a level in the notation; empty when it is none.
+std::string LevelFigures(const std::string& Map) {
+  const TCollection read = ParseCollection(Map);
+  if (read.Levels.size() != 1) return {};
+  const TCollectionLevel& l = read.Levels[0];
+  return std::to_string(l.Width()) + " &times; " + std::to_string(l.Height()) + ", " +
+         std::to_string(l.Boxes()) + (l.Boxes() == 1 ? " box" : " boxes");
+}
+
+}  // namespace
+
+std::string RenderIndexPage(const std::vector<TLevelView>& Levels,
+                            const std::vector<TMapPlays>& Popular) {
   std::string html =
-      "<!DOCTYPE html>\n<html lang=\"en\" data-engine=\"" + AssetPath("engine") +
-      "\">\n<head>\n<meta charset=\"utf-8\">\n"
-      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-      "<title>Tollywinder: shared paths</title>\n"
-      "<link rel=\"stylesheet\" href=\"" +
-      AssetPath("style") + "\">\n<script src=\"" + AssetPath("viewer") +
-      "\" defer></script>\n</head>\n<body>\n"
+      PageHead("Tollywinder: shared paths") +
       "<header><h1>Tollywinder</h1><p>The best paths players shared, fewest moves first. "
       "Press Watch to see one played on its level.</p></header>\n<main>\n" +
-      PlaySection();
+      PlaySection(false);
+  if (!Popular.empty()) {
+    html +=
+        "<section class=\"popular\" aria-labelledby=\"popular-title\">\n<h2 "
+        "id=\"popular-title\">Levels played most this week</h2>\n<ol>\n";
+    for (const TMapPlays& m : Popular) {
+      html += "<li><a href=\"/maps/" + HtmlEscape(m.Id) + "\">Level " + HtmlEscape(m.Id) +
+              "</a> <span class=\"figures\">" + LevelFigures(m.Map) + "</span> &middot; " +
+              std::to_string(m.Results) + (m.Results == 1 ? " path" : " paths") + "</li>\n";
+    }
+    html += "</ol>\n</section>\n";
+  }
   for (const TLevelView& l : Levels) {
     const std::string id = std::to_string(l.Level);
-    html += "<section class=\"level\" id=\"level-" + id + "\" data-level=\"" + id +
-            "\" data-map=\"" + HtmlEscape(l.Map) + "\">\n<h2>Level " + id + "</h2>\n";
-    if (l.Best.empty()) {
-      html += "<p class=\"none\">No path shared yet.</p>\n</section>\n";
-      continue;
-    }
-    html +=
-        "<table><thead><tr><th>#</th><th>Nick</th><th>Moves</th><th>Pushes</th><th>Shared</th>"
-        "<th></th></tr></thead><tbody>\n";
-    int place = 1;
-    for (const TResult& r : l.Best) html += Rank(r, place++);
-    html +=
-        "</tbody></table>\n<div class=\"viewer\" hidden><canvas></canvas>"
-        "<div class=\"controls\"><button class=\"play\" type=\"button\">Play</button>"
-        "<button class=\"back\" type=\"button\" aria-label=\"One move back\">&#9664;</button>"
-        "<button class=\"step\" type=\"button\">Step</button>"
-        "<button class=\"restart\" type=\"button\">Restart</button>"
-        "<input class=\"position\" type=\"range\" min=\"0\" max=\"0\" value=\"0\" "
-        "aria-label=\"Position in the path\">"
-        "<label>Speed <select class=\"speed\"><option value=\"500\">1&times;</option>"
-        "<option value=\"250\">2&times;</option><option value=\"125\" selected>4&times;</option>"
-        "<option value=\"40\">12&times;</option></select></label>"
-        "<span class=\"status\"></span></div></div>\n</section>\n";
+    html += LevelSection("level-" + id, " data-level=\"" + id + "\"", "Level " + id, l.Map, false,
+                         l.Best);
   }
   html += "</main>\n</body>\n</html>\n";
   return html;
 }
 
-std::string RenderBestJson(int Level, const std::vector<TResult>& Best) {
-  std::string json = "{\"level\":" + std::to_string(Level) + ",\"best\":[";
+std::string RenderMapPage(const std::string& MapId, const std::string& Map,
+                          const std::vector<TResult>& Best) {
+  const std::string id = HtmlEscape(MapId);
+  std::string html =
+      PageHead("Tollywinder: level " + MapId) + "<header><h1>Tollywinder: level " + id +
+      "</h1><p><span class=\"figures\">" + LevelFigures(Map) +
+      "</span>. Play it here and share your path, or watch the best paths players shared. "
+      "<a href=\"/\">All levels</a></p></header>\n<main>\n" +
+      PlaySection(true) +
+      LevelSection("map-" + id, " data-map-id=\"" + id + "\"", "Best paths", Map, true, Best) +
+      "</main>\n</body>\n</html>\n";
+  return html;
+}
+
+namespace {
+
+std::string BestList(const std::vector<TResult>& Best) {
+  std::string json = "[";
   for (std::size_t i = 0; i < Best.size(); ++i) {
     const TResult& r = Best[i];
     if (i) json += ',';
@@ -187,7 +254,17 @@ std::string RenderBestJson(int Level, const std::vector<TResult>& Best) {
     json.append(",\"shared\":").append(JsonString(FormatTime(r.CreatedAt)));
     json.append(",\"path\":").append(JsonString(PathLetters(r.Recording))).append("}");
   }
-  return json + "]}";
+  return json + "]";
+}
+
+}  // namespace
+
+std::string RenderBestJson(int Level, const std::vector<TResult>& Best) {
+  return "{\"level\":" + std::to_string(Level) + ",\"best\":" + BestList(Best) + "}";
+}
+
+std::string RenderMapBestJson(const std::string& MapId, const std::vector<TResult>& Best) {
+  return "{\"map\":" + JsonString(MapId) + ",\"best\":" + BestList(Best) + "}";
 }
 
 const std::string& PageStyle() {

@@ -27,8 +27,14 @@ std::string FormatUtc(std::int64_t Ms, const char* Format);
 // "2026-12-12 17:05 UTC".
 std::string FormatTime(std::int64_t Ms);
 
-std::string RenderIndexPage(const std::vector<TLevelView>& Levels);
+// The front page: play, the levels not the game's played most this week, the game's levels.
+std::string RenderIndexPage(const std::vector<TLevelView>& Levels,
+                            const std::vector<TMapPlays>& Popular = {});
+// The page of a level not the game's: its board to play and share, its best paths to watch.
+std::string RenderMapPage(const std::string& MapId, const std::string& Map,
+                          const std::vector<TResult>& Best);
 std::string RenderBestJson(int Level, const std::vector<TResult>& Best);
+std::string RenderMapBestJson(const std::string& MapId, const std::vector<TResult>& Best);
 
 const std::string& ViewerScript();
 const std::string& PageStyle();

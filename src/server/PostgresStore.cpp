@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <type_traits>
 
 #include "Store.h"
@@ -120,26 +121,34 @@ class TPostgresStore final : public IStore {
           FLastSweep.compare_exchange_strong(last, Now)) {
         Query(c, "DELETE FROM pending_shares WHERE expires_at < $1", TParams().Add(Now));
       }
-      Query(
-          c, "INSERT INTO pending_shares VALUES ($1, $2, $3, $4, $5, $6)",
-          TParams().Add(Token).Add(S.Level).Add(S.Moves).Add(S.Nick).Add(S.Email).Add(S.ExpiresAt));
+      Query(c,
+            "INSERT INTO pending_shares (token, level, moves, nick, email, expires_at, map)"
+            " VALUES ($1, $2, $3, $4, $5, $6, $7)",
+            TParams()
+                .Add(Token)
+                .Add(S.Level)
+                .Add(S.Moves)
+                .Add(S.Nick)
+                .Add(S.Email)
+                .Add(S.ExpiresAt)
+                .Add(S.Map));
     });
   }
 
   TTake PeekPending(const std::string& Token, std::int64_t Now, TPendingShare& S) override {
     return Pending(
-        "SELECT level, moves, nick, email, expires_at FROM pending_shares WHERE token = $1", Token,
-        Now, S);
+        "SELECT level, moves, nick, email, expires_at, map FROM pending_shares WHERE token = $1",
+        Token, Now, S);
   }
 
   TTake TakePending(const std::string& Token, std::int64_t Now, TPendingShare& S) override {
     return Pending(
         "DELETE FROM pending_shares WHERE token = $1"
-        " RETURNING level, moves, nick, email, expires_at",
+        " RETURNING level, moves, nick, email, expires_at, map",
         Token, Now, S);
   }
 
-  // A statement that gives a promise's row (level, moves, nick, email, expires_at), read.
+  // A statement that gives a promise's row (level, moves, nick, email, expires_at, map), read.
   TTake Pending(const char* Sql, const std::string& Token, std::int64_t Now, TPendingShare& S) {
     return WithRetry([&](PGconn* c) {
       const TPgResult r = Query(c, Sql, TParams().Add(Token));
@@ -153,8 +162,8 @@ class TPostgresStore final : public IStore {
                             const TDecide& Decide) override {
     return WithRetry([&](PGconn* c) {
       const TPgResult r = Query(c,
-                                "SELECT level, moves, nick, email, expires_at FROM pending_shares"
-                                " WHERE token = $1",
+                                "SELECT level, moves, nick, email, expires_at, map"
+                                " FROM pending_shares WHERE token = $1",
                                 TParams().Add(Token));
       if (PQntuples(r.get()) == 0) return TTake::Unknown;
       S = PendingOf(r);
@@ -167,9 +176,11 @@ class TPostgresStore final : public IStore {
       }
       const TPgResult stored =
           Query(c,
-                "WITH taken AS (DELETE FROM pending_shares WHERE token = $1 RETURNING token)"
-                " INSERT INTO results (level, moves, pushes, nick, email, created_at, recording)"
-                " SELECT $2, $3, $4, $5, $6, $7, $8 FROM taken RETURNING id",
+                "WITH taken AS (DELETE FROM pending_shares WHERE token = $1 RETURNING token),"
+                " level AS (INSERT INTO maps (id, text, created_at) SELECT $9::text, $10::text,"
+                " $7::bigint FROM taken WHERE $9::text <> '' ON CONFLICT (id) DO NOTHING)"
+                " INSERT INTO results (level, moves, pushes, nick, email, created_at, recording,"
+                " map_id) SELECT $2, $3, $4, $5, $6, $7, $8, $9 FROM taken RETURNING id",
                 ResultParams(TParams().Add(Token), *result));
       if (PQntuples(stored.get()) == 0) return TTake::Unknown;
       Trim(c, *result);
@@ -184,8 +195,10 @@ class TPostgresStore final : public IStore {
   std::int64_t Insert(PGconn* C, const TResult& R) {
     const TPgResult r =
         Query(C,
-              "INSERT INTO results (level, moves, pushes, nick, email, created_at, recording)"
-              " VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING id",
+              "WITH level AS (INSERT INTO maps (id, text, created_at) SELECT $8::text, $9::text,"
+              " $6::bigint WHERE $8::text <> '' ON CONFLICT (id) DO NOTHING)"
+              " INSERT INTO results (level, moves, pushes, nick, email, created_at, recording,"
+              " map_id) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) RETURNING id",
               ResultParams(TParams(), R));
     Trim(C, R);
     return Int(r, 0, 0);
@@ -195,26 +208,67 @@ class TPostgresStore final : public IStore {
   void Trim(PGconn* C, const TResult& R) {
     if (FKeepBest <= 0) return;
     Query(C,
-          "DELETE FROM results WHERE level = $1 AND nick = $2 AND id NOT IN"
-          " (SELECT id FROM results WHERE level = $1 AND nick = $2"
+          "DELETE FROM results WHERE level = $1 AND map_id = $4 AND nick = $2 AND id NOT IN"
+          " (SELECT id FROM results WHERE level = $1 AND map_id = $4 AND nick = $2"
           " ORDER BY moves, pushes, created_at, id LIMIT $3)",
-          TParams().Add(R.Level).Add(R.Nick).Add(FKeepBest));
+          TParams().Add(R.Level).Add(R.Nick).Add(FKeepBest).Add(R.MapId));
   }
 
   std::vector<TResult> Best(int Level, int Limit) override {
     return WithRetry([&](PGconn* c) {
-      const TPgResult r = Query(c,
-                                "SELECT id, level, moves, pushes, nick, email, created_at,"
-                                " encode(recording, 'hex') FROM results WHERE level = $1"
-                                " ORDER BY moves, pushes, created_at, id LIMIT $2",
-                                TParams().Add(Level).Add(Limit));
-      std::vector<TResult> out;
+      return Results(Query(c,
+                           "SELECT id, level, moves, pushes, nick, email, created_at,"
+                           " encode(recording, 'hex'), map_id FROM results"
+                           " WHERE level = $1 AND map_id = ''"
+                           " ORDER BY moves, pushes, created_at, id LIMIT $2",
+                           TParams().Add(Level).Add(Limit)));
+    });
+  }
+
+  std::vector<TResult> BestOfMap(const std::string& MapId, int Limit) override {
+    return WithRetry([&](PGconn* c) {
+      return Results(Query(c,
+                           "SELECT id, level, moves, pushes, nick, email, created_at,"
+                           " encode(recording, 'hex'), map_id FROM results WHERE map_id = $1"
+                           " ORDER BY moves, pushes, created_at, id LIMIT $2",
+                           TParams().Add(MapId).Add(Limit)));
+    });
+  }
+
+  std::optional<std::string> MapText(const std::string& MapId) override {
+    return WithRetry([&](PGconn* c) -> std::optional<std::string> {
+      const TPgResult r = Query(c, "SELECT text FROM maps WHERE id = $1", TParams().Add(MapId));
+      if (PQntuples(r.get()) == 0) return std::nullopt;
+      return Text(r, 0, 0);
+    });
+  }
+
+  std::vector<TMapPlays> MostPlayed(std::int64_t Since, int Limit) override {
+    return WithRetry([&](PGconn* c) {
+      const TPgResult r =
+          Query(c,
+                "SELECT m.id, m.text, r.n FROM (SELECT map_id, count(*) AS n, max(id) AS last"
+                " FROM results WHERE created_at >= $1 AND map_id <> '' GROUP BY map_id) r"
+                " JOIN maps m ON m.id = r.map_id ORDER BY r.n DESC, r.last DESC LIMIT $2",
+                TParams().Add(Since).Add(Limit));
+      std::vector<TMapPlays> out;
       for (int i = 0; i < PQntuples(r.get()); ++i) {
-        out.push_back({Int(r, i, 0), int(Int(r, i, 1)), int(Int(r, i, 2)), int(Int(r, i, 3)),
-                       Text(r, i, 4), Text(r, i, 5), Int(r, i, 6), FromHex(Text(r, i, 7))});
+        out.push_back({Text(r, i, 0), Text(r, i, 1), Int(r, i, 2)});
       }
       return out;
     });
+  }
+
+  // The rows of a query over the columns id, level, moves, pushes, nick, email, created_at,
+  // the recording in hex, map_id.
+  static std::vector<TResult> Results(const TPgResult& R) {
+    std::vector<TResult> out;
+    for (int i = 0; i < PQntuples(R.get()); ++i) {
+      out.push_back({Int(R, i, 0), int(Int(R, i, 1)), int(Int(R, i, 2)), int(Int(R, i, 3)),
+                     Text(R, i, 4), Text(R, i, 5), Int(R, i, 6), FromHex(Text(R, i, 7)),
+                     Text(R, i, 8)});
+    }
+    return out;
   }
 
   std::int64_t CountResults() override {
@@ -345,7 +399,8 @@ class TPostgresStore final : public IStore {
   }
   // A promise as the pending_shares columns level, moves, nick, email, expires_at give it.
   static TPendingShare PendingOf(const TPgResult& R) {
-    return {int(Int(R, 0, 0)), int(Int(R, 0, 1)), Text(R, 0, 2), Text(R, 0, 3), Int(R, 0, 4)};
+    return {int(Int(R, 0, 0)), int(Int(R, 0, 1)), Text(R, 0, 2),
+            Text(R, 0, 3),     Int(R, 0, 4),      Text(R, 0, 5)};
   }
   // A result's columns, in the order the results table is written, after what P holds.
   static TParams ResultParams(TParams P, const TResult& R) {
@@ -355,7 +410,9 @@ class TPostgresStore final : public IStore {
         .Add(R.Nick)
         .Add(R.Email)
         .Add(R.CreatedAt)
-        .Add(R.Recording);
+        .Add(R.Recording)
+        .Add(R.MapId)
+        .Add(R.Map);
   }
   static std::int64_t Int(const TPgResult& R, int Row, int Col) {
     return std::stoll(PQgetvalue(R.get(), Row, Col));

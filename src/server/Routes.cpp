@@ -8,6 +8,7 @@
 #include "Multipart.h"
 #include "Page.h"
 #include "board/Types.h"
+#include "collection/Collection.h"
 #include "sharing/PathProtocol.h"
 
 namespace tw::server {
@@ -82,13 +83,23 @@ TResponse Share(const TRequest& Req, const TRouteDeps& Deps) {
   if (!form) return Verdict("Your share could not be read: " + why + ".", false, "");
   const auto claim = CheckShare(*form, &why);
   if (!claim) return Verdict(why, false, "");
+  std::string thanks = "Thank you for sharing level " + form->Level + "!";
+  if (!claim->Map.empty()) {
+    const std::string id = MapIdOfText(claim->Map);
+    if (Deps.Quota) {
+      const bool fresh = !Deps.Store.MapText(id);
+      if (std::string no = Deps.Quota->Refusal(Deps.Client, fresh, Deps.NowMs); !no.empty()) {
+        return Verdict(no, false, "");
+      }
+    }
+    thanks = "Thank you for sharing this level! Its page: " + Deps.PublicUrl + "/maps/" + id;
+  }
   const std::string token = Deps.NewToken();
-  Deps.Store.PutPending(
-      token,
-      {claim->Level, claim->Moves, claim->Nick, claim->Email, Deps.NowMs + kUploadLifetimeMs},
-      Deps.NowMs);
-  return Verdict("Thank you for sharing level " + form->Level + "!", true,
-                 Deps.PublicUrl + "/upload/" + token);
+  Deps.Store.PutPending(token,
+                        {claim->Level, claim->Moves, claim->Nick, claim->Email,
+                         Deps.NowMs + kUploadLifetimeMs, claim->Map},
+                        Deps.NowMs);
+  return Verdict(thanks, true, Deps.PublicUrl + "/upload/" + token);
 }
 
 TResponse Upload(const TRequest& Req, const std::string& Token, const TRouteDeps& Deps) {
@@ -119,26 +130,48 @@ TResponse Upload(const TRequest& Req, const std::string& Token, const TRouteDeps
     }
     const std::vector<std::uint8_t> bytes(recording.begin(), recording.end());
     const auto start = std::chrono::steady_clock::now();
-    J = JudgeUpload(Deps.Content.Maps[std::size_t(S.Level)], bytes, S.Moves);
+    J = S.Map.empty() ? JudgeUpload(Deps.Content.Maps[std::size_t(S.Level)], bytes, S.Moves)
+                      : JudgeUpload(MapBoard(S.Map), bytes, S.Moves);
     if (Deps.Judged) {
       Deps.Judged(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     if (!J.Accepted) return TextResponse(422, J.Reason);
     return std::nullopt;
   };
+  // A level new to the service counts against the uploader's hour as well as the result.
+  auto bounded = [&](const TPendingShare& S, bool Fresh) -> std::optional<TResponse> {
+    if (S.Map.empty() || !Deps.Quota) return std::nullopt;
+    std::string no = Deps.Quota->Refusal(Deps.Client, Fresh, Deps.NowMs);
+    if (no.empty()) return std::nullopt;
+    return TextResponse(429, no);
+  };
   TPendingShare seen;
   TJudgement j;
   std::optional<TResponse> refusal;
-  if (Deps.Store.PeekPending(Token, Deps.NowMs, seen) == TTake::Taken) refusal = judge(seen, j);
+  bool fresh = false;
+  if (Deps.Store.PeekPending(Token, Deps.NowMs, seen) == TTake::Taken) {
+    fresh = !seen.Map.empty() && !Deps.Store.MapText(MapIdOfText(seen.Map));
+    refusal = bounded(seen, fresh);
+    if (!refusal) refusal = judge(seen, j);
+  }
   TPendingShare share;
   const TTake take = Deps.Store.TakePendingAndStore(
       Token, Deps.NowMs, share, [&](const TPendingShare& S) -> std::optional<TResult> {
-        if (!(S == seen)) refusal = judge(S, j);  // not the promise judged: judged now
+        if (!(S == seen)) {  // not the promise judged: judged now
+          refusal = bounded(S, fresh = !S.Map.empty());
+          if (!refusal) refusal = judge(S, j);
+        }
         if (refusal) return std::nullopt;
-        return TResult{0,          S.Level,
-                       j.Moves,    j.Pushes,
-                       S.Nick,     S.Email,
-                       Deps.NowMs, std::vector<std::uint8_t>(recording.begin(), recording.end())};
+        return TResult{0,
+                       S.Level,
+                       j.Moves,
+                       j.Pushes,
+                       S.Nick,
+                       S.Email,
+                       Deps.NowMs,
+                       std::vector<std::uint8_t>(recording.begin(), recording.end()),
+                       S.Map.empty() ? std::string() : MapIdOfText(S.Map),
+                       S.Map};
       });
   switch (take) {
     case TTake::Unknown:
@@ -149,21 +182,21 @@ TResponse Upload(const TRequest& Req, const std::string& Token, const TRouteDeps
       break;
   }
   if (refusal) return *refusal;
-  return TextResponse(200, "Accepted: level " + ZeroPad(share.Level, 3) + " in " +
-                               ZeroPad(j.Moves, 6) + " moves and " + std::to_string(j.Pushes) +
-                               " pushes.");
+  const std::string moves =
+      " in " + ZeroPad(j.Moves, 6) + " moves and " + std::to_string(j.Pushes) + " pushes.";
+  if (share.Map.empty())
+    return TextResponse(200, "Accepted: level " + ZeroPad(share.Level, 3) + moves);
+  if (Deps.Quota) Deps.Quota->Added(Deps.Client, fresh, Deps.NowMs);
+  return TextResponse(200, "Accepted: level " + MapIdOfText(share.Map) + moves);
 }
 
-TResponse Page(const TRouteDeps& Deps) {
-  std::vector<TLevelView> levels;
-  for (int level = 1; level <= kLevelCount; ++level) {
-    levels.push_back(
-        {level, Deps.Content.Maps[std::size_t(level)], Deps.Store.Best(level, kPageResults)});
-  }
+namespace {
+
+TResponse Html(std::string Body) {
   // Everything the page uses comes from here; the engine is compiled, not evaluated.
   return {200,
           "text/html; charset=utf-8",
-          RenderIndexPage(levels),
+          std::move(Body),
           {{"Cache-Control", "no-cache"},
            {"Content-Security-Policy",
             "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; "
@@ -172,20 +205,57 @@ TResponse Page(const TRouteDeps& Deps) {
            {"X-Content-Type-Options", "nosniff"}}};
 }
 
+// The limit parameter of the API: 10 when it is left out; nothing when it is not 1 to 100.
+std::optional<int> Limit(const TRequest& Req) {
+  int limit = 10;
+  if (const auto l = Req.Params.find("limit"); l != Req.Params.end()) {
+    if (!IsDecimal(l->second, 3) || (limit = std::stoi(l->second)) < 1 || limit > kMaxApiResults) {
+      return std::nullopt;
+    }
+  }
+  return limit;
+}
+
+}  // namespace
+
+TResponse Page(const TRouteDeps& Deps) {
+  std::vector<TLevelView> levels;
+  for (int level = 1; level <= kLevelCount; ++level) {
+    levels.push_back(
+        {level, Deps.Content.Maps[std::size_t(level)], Deps.Store.Best(level, kPageResults)});
+  }
+  return Html(RenderIndexPage(
+      levels, Deps.Store.MostPlayed(Deps.NowMs - kPopularWindowMs, kPopularLevels)));
+}
+
+TResponse MapPage(const std::string& MapId, const TRouteDeps& Deps) {
+  const std::optional<std::string> map = Deps.Store.MapText(MapId);
+  if (!map) return TextResponse(404, "No path has been shared for this level yet.");
+  return Html(RenderMapPage(MapId, *map, Deps.Store.BestOfMap(MapId, kPageResults * 2)));
+}
+
 TResponse Best(const TRequest& Req, const std::string& LevelText, const TRouteDeps& Deps) {
   const int level = IsDecimal(LevelText, 2) ? std::stoi(LevelText) : 0;
   if (level < 1 || level > kLevelCount) {
     return TextResponse(404, "There are levels 1 to " + std::to_string(kLevelCount) + ".");
   }
-  int limit = 10;
-  if (const auto l = Req.Params.find("limit"); l != Req.Params.end()) {
-    if (!IsDecimal(l->second, 3) || (limit = std::stoi(l->second)) < 1 || limit > kMaxApiResults) {
-      return TextResponse(400, "limit must be 1 to 100.");
-    }
+  const std::optional<int> limit = Limit(Req);
+  if (!limit) return TextResponse(400, "limit must be 1 to 100.");
+  return {200,
+          "application/json; charset=utf-8",
+          RenderBestJson(level, Deps.Store.Best(level, *limit)),
+          {}};
+}
+
+TResponse BestOfMap(const TRequest& Req, const std::string& MapId, const TRouteDeps& Deps) {
+  const std::optional<int> limit = Limit(Req);
+  if (!limit) return TextResponse(400, "limit must be 1 to 100.");
+  if (!Deps.Store.MapText(MapId)) {
+    return TextResponse(404, "No path has been shared for this level yet.");
   }
   return {200,
           "application/json; charset=utf-8",
-          RenderBestJson(level, Deps.Store.Best(level, limit)),
+          RenderMapBestJson(MapId, Deps.Store.BestOfMap(MapId, *limit)),
           {}};
 }
 
@@ -250,7 +320,8 @@ TResponse StoreUnavailable(std::string_view Path) {
 bool NeedsStore(const std::string& Method, std::string_view Path) {
   if (Method == "POST") return Path == "/share" || Path.rfind("/upload/", 0) == 0;
   return (Method == "GET" || Method == "HEAD") &&
-         (Path == "/" || Path == "/health/ready" || Path.rfind("/api/levels/", 0) == 0);
+         (Path == "/" || Path == "/health/ready" || Path.rfind("/api/levels/", 0) == 0 ||
+          Path.rfind("/api/maps/", 0) == 0 || Path.rfind("/maps/", 0) == 0);
 }
 
 TRouted RouteRequest(const std::string& Method, const std::string& Target, const TRequest& Request,
@@ -280,6 +351,10 @@ TRouted RouteRequest(const std::string& Method, const std::string& Target, const
     } else if (const auto level = after("/api/levels/", "/best");
                get && level && AllOf(*level, 1, 2, IsDigit)) {
       r.Response = Best(req, std::string(*level), Deps);
+    } else if (const auto id = after("/maps/", ""); get && id && IsMapId(*id)) {
+      r.Response = MapPage(std::string(*id), Deps);
+    } else if (const auto map = after("/api/maps/", "/best"); get && map && IsMapId(*map)) {
+      r.Response = BestOfMap(req, std::string(*map), Deps);
     } else if (const auto name = after("/texture/", ".bmp");
                get && name && AllOf(*name, 1, 64, IsWord)) {
       r.Response = Texture(std::string(*name), Deps);

@@ -43,6 +43,8 @@ struct TRouteDeps {
   std::string PublicUrl;                  // the upload addresses handed out start with it
   std::function<std::string()> NewToken;  // a fresh upload token
   std::function<void(double Seconds)> Judged = nullptr;  // told how long a replay took
+  std::string Client = {};                               // the address the request came from
+  TShareQuota* Quota = nullptr;  // what one address may add in an hour; none: no bound
 };
 
 // A plain-text answer, the reply to every refusal but the share's.
@@ -55,8 +57,15 @@ TResponse Share(const TRequest& Req, const TRouteDeps& Deps);
 TResponse Upload(const TRequest& Req, const std::string& Token, const TRouteDeps& Deps);
 // GET /: the page of best results.
 TResponse Page(const TRouteDeps& Deps);
+// GET /maps/ID: the page of a level not the game's.
+TResponse MapPage(const std::string& MapId, const TRouteDeps& Deps);
 // GET /api/levels/N/best?limit=K, with N as the path gave it.
 TResponse Best(const TRequest& Req, const std::string& LevelText, const TRouteDeps& Deps);
+// GET /api/maps/ID/best?limit=K.
+TResponse BestOfMap(const TRequest& Req, const std::string& MapId, const TRouteDeps& Deps);
+// The levels not the game's that the front page lists: most results in the last week.
+inline constexpr int kPopularLevels = 10;
+inline constexpr std::int64_t kPopularWindowMs = 7LL * 24 * 60 * 60 * 1000;
 TResponse Health();
 // GET /health/ready: 200 when the database answers with the newest schema, else 503 and why.
 TResponse Ready(const TRouteDeps& Deps);

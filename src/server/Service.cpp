@@ -89,6 +89,15 @@ class TMeasuredStore final : public IStore {
   std::vector<TResult> Best(int Level, int Limit) override {
     return Measure([&] { return FStore.Best(Level, Limit); });
   }
+  std::vector<TResult> BestOfMap(const std::string& MapId, int Limit) override {
+    return Measure([&] { return FStore.BestOfMap(MapId, Limit); });
+  }
+  std::optional<std::string> MapText(const std::string& MapId) override {
+    return Measure([&] { return FStore.MapText(MapId); });
+  }
+  std::vector<TMapPlays> MostPlayed(std::int64_t Since, int Limit) override {
+    return Measure([&] { return FStore.MostPlayed(Since, Limit); });
+  }
   std::int64_t CountResults() override {
     return Measure([&] { return FStore.CountResults(); });
   }
@@ -190,7 +199,8 @@ class TResponseCache {
 
 bool Cacheable(const std::string& Method, const std::string& Target) {
   return (Method == "GET" || Method == "HEAD") &&
-         (Target == "/" || Target.rfind("/api/levels/", 0) == 0);
+         (Target == "/" || Target.rfind("/api/levels/", 0) == 0 ||
+          Target.rfind("/api/maps/", 0) == 0 || Target.rfind("/maps/", 0) == 0);
 }
 
 // A kept answer as this client takes it.
@@ -216,6 +226,7 @@ struct TService::TImpl {
         F(std::move(D)),
         Limiter(O.RatePerMinute),
         Store(F.Store, Metrics),
+        Quota(kLevelsPerHour, kMapResultsPerHour),
         Pool(O.Threads, kMaxDatabaseQueue) {}
   const TServerOptions Options;
   TServerDeps F;
@@ -223,11 +234,14 @@ struct TService::TImpl {
   TMetrics Metrics;
   TMeasuredStore Store;
   TResponseCache Cache;
+  TShareQuota Quota;
   TDbPool Pool;  // last: its threads stop before what they use goes
 
-  TRouteDeps Deps(const std::string& PublicUrl) {
-    return {Store,     F.Content, F.NowMs(),
-            PublicUrl, NewToken,  [this](double Seconds) { Metrics.Judge(Seconds); }};
+  TRouteDeps Deps(const TExchange& X) {
+    return {Store,    F.Content, F.NowMs(),
+            X.Base,   NewToken,  [this](double Seconds) {
+              Metrics.Judge(Seconds); },
+            X.Client, &Quota};
   }
   // The time for the log; a line is written even when the clock fails (it may be the fault
   // the line reports).
@@ -243,11 +257,11 @@ struct TService::TImpl {
     if (Cacheable(X.Method, X.Target)) {
       const std::int64_t now = F.NowMs();
       const std::uint64_t generation = Cache.Generation();
-      TRouted routed = RouteRequest(X.Method, X.Target, X.Request, Deps(X.Base));
+      TRouted routed = RouteRequest(X.Method, X.Target, X.Request, Deps(X));
       if (routed.Response.Status != 200) return routed;
       return Served(Cache.Keep(X.Target, std::move(routed.Response), now, generation), X.Gzip);
     }
-    TRouted routed = RouteRequest(X.Method, X.Target, X.Request, Deps(X.Base));
+    TRouted routed = RouteRequest(X.Method, X.Target, X.Request, Deps(X));
     if (X.Method == "POST" && X.Target.rfind("/upload/", 0) == 0 && routed.Response.Status == 200) {
       Cache.Changed();  // a result was stored: the page and the API change
     }

@@ -44,6 +44,7 @@ struct TExchange {
   std::string Method;
   std::string Target;  // the path and query
   std::string Base;    // where the upload addresses handed out start
+  std::string Client;  // the address it came from
   bool Gzip = false;   // the client takes gzip
   TRequest Request;
 };

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "board/MapText.h"
+#include "collection/Collection.h"
 #include "play/Replay.h"
 #include "sharing/PathProtocol.h"
 
@@ -39,12 +41,14 @@ std::optional<TShareForm> ParseShareForm(std::string_view Body, std::string* Err
     return std::nullopt;
   }
   TShareForm form;
-  std::array<bool, 4> seen{};
-  const std::array<std::pair<std::string_view, std::string*>, 4> fields = {
-      {{"level", &form.Level},
-       {"moves", &form.Moves},
-       {"nick", &form.Nick},
-       {"email", &form.Email}}};
+  std::string map;
+  std::array<bool, 5> seen{};
+  const std::array<std::pair<std::string_view, std::string*>, 5> fields = {{{"level", &form.Level},
+                                                                            {"moves", &form.Moves},
+                                                                            {"nick", &form.Nick},
+                                                                            {"email", &form.Email},
+                                                                            {"map", &map}}};
+  constexpr std::size_t kRequired = 4;  // the map is the last field, and may be left out
   std::size_t at = 0;
   while (at <= Body.size()) {
     const std::size_t end = std::min(Body.find('&', at), Body.size());
@@ -71,17 +75,21 @@ std::optional<TShareForm> ParseShareForm(std::string_view Body, std::string* Err
     }
     at = end + 1;
   }
-  for (std::size_t i = 0; i < fields.size(); ++i) {
+  for (std::size_t i = 0; i < kRequired; ++i) {
     if (!seen[i]) {
       Fail(Error, "the field " + std::string(fields[i].first) + " is missing");
       return std::nullopt;
     }
   }
+  if (seen[kRequired]) form.Map = std::move(map);
   return form;
 }
 
 std::string FormatShareForm(const TShareForm& Form) {
-  return VerdictRequestBody(Form.Level, Form.Moves, Form.Nick, Form.Email);
+  std::string body = VerdictRequestBody(Form.Level, Form.Moves, Form.Nick, Form.Email);
+  // An empty map is a field all the same: the form says what it was given.
+  if (Form.Map) body.append("&map=").append(EncodeFormValue(*Form.Map));
+  return body;
 }
 
 namespace {
@@ -108,9 +116,28 @@ bool HasInvisibleFormatting(std::string_view Text) {
 
 std::optional<TSharedPath> CheckShare(const TShareForm& Form, std::string* Reason) {
   TSharedPath claim;
-  if (Form.Level.size() != 3 || !AllDigits(Form.Level) ||
-      (claim.Level = DigitsValue(Form.Level, kLevelCount)) < 1) {
-    Fail(Reason, "The level must be 001 to 021.");
+  if (Form.Map) {
+    if (Form.Level != "000") {
+      Fail(Reason, "A level's map goes with level 000 only.");
+      return std::nullopt;
+    }
+    const TCollection read = ParseCollection(*Form.Map);
+    if (read.Levels.size() + read.Refused.size() != 1) {
+      Fail(Reason, read.Levels.empty() && read.Refused.empty()
+                       ? "The map holds no level."
+                       : "The map must hold one level, not " +
+                             std::to_string(read.Levels.size() + read.Refused.size()) + ".");
+      return std::nullopt;
+    }
+    if (!read.Refused.empty()) {
+      Fail(Reason, "The map is not a level the game plays: " + read.Refused[0].Reason + ".");
+      return std::nullopt;
+    }
+    claim.Map = CanonicalMapText(read.Levels[0]);
+  } else if (Form.Level.size() != 3 || !AllDigits(Form.Level) ||
+             (claim.Level = DigitsValue(Form.Level, kLevelCount)) < 1) {
+    Fail(Reason, Form.Level == "000" ? "A share of level 000 needs the level's map."
+                                     : "The level must be 001 to 021.");
     return std::nullopt;
   }
   if (Form.Moves.size() < 6 || !AllDigits(Form.Moves) ||
@@ -134,7 +161,54 @@ std::optional<TSharedPath> CheckShare(const TShareForm& Form, std::string* Reaso
   return claim;
 }
 
+bool IsMapId(std::string_view Text) {
+  return Text.size() == 16 && Text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+TBoard MapBoard(std::string_view CanonicalMap) {
+  const TCollection read = ParseCollection(CanonicalMap);
+  if (read.Levels.size() != 1) throw std::runtime_error("a stored map is no level");
+  return CollectionBoard(read.Levels[0]);
+}
+
+void TShareQuota::Roll(std::int64_t NowMs) {
+  const std::int64_t hour = NowMs / (60 * 60 * 1000);
+  if (hour != FHour) {  // a new hour: every address starts again
+    FHour = hour;
+    FCounts.clear();
+  }
+}
+
+std::string TShareQuota::Refusal(const std::string& Address, bool NewLevel, std::int64_t NowMs) {
+  const std::lock_guard lock(FMutex);
+  Roll(NowMs);
+  const auto it = FCounts.find(Address);
+  const TCount c = it == FCounts.end() ? TCount{} : it->second;
+  if (NewLevel && c.Levels >= FLevelsPerHour) {
+    return "You have added " + std::to_string(c.Levels) +
+           " new levels this hour, as many as one address may; please share this one later.";
+  }
+  if (c.Results >= FResultsPerHour) {
+    return "You have shared " + std::to_string(c.Results) +
+           " paths of such levels this hour, as many as one address may; please try again later.";
+  }
+  return {};
+}
+
+void TShareQuota::Added(const std::string& Address, bool NewLevel, std::int64_t NowMs) {
+  const std::lock_guard lock(FMutex);
+  Roll(NowMs);
+  TCount& c = FCounts[Address];
+  c.Levels += NewLevel ? 1 : 0;
+  ++c.Results;
+}
+
 TJudgement JudgeUpload(std::string_view MapText, std::span<const std::uint8_t> Recording,
+                       int ClaimedMoves) {
+  return JudgeUpload(ParseMap(MapText), Recording, ClaimedMoves);
+}
+
+TJudgement JudgeUpload(const TBoard& Start, std::span<const std::uint8_t> Recording,
                        int ClaimedMoves) {
   TJudgement j;
   if (Recording.empty()) {
@@ -145,7 +219,7 @@ TJudgement JudgeUpload(std::string_view MapText, std::span<const std::uint8_t> R
     j.Reason = "The recording is too large.";
     return j;
   }
-  const TReplayResult r = ReplayRecording(MapText, Recording, false);
+  const TReplayResult r = ReplayRecording(Start, Recording, false);
   j.Moves = r.Moves;
   j.Pushes = r.Pushes;
   if (r.Stop == TReplayStop::CompletionKey) {

@@ -282,6 +282,7 @@ class TSession : public std::enable_shared_from_this<TSession> {
     TExchange x;
     x.Method = FMethod;
     x.Target = FTarget;
+    x.Client = FClient;
     x.Request.ContentType = std::string(req[http::field::content_type]);
     x.Request.Body = std::move(req.body());
     const auto proto = req["X-Forwarded-Proto"];

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <type_traits>
 #include <unordered_map>
 
@@ -129,13 +130,16 @@ class TSqliteStore final : public IStore {
           .Step();
       FLastSweep = Now;
     }
-    TStatement(FDb, FStatements, "INSERT INTO pending_shares VALUES (?, ?, ?, ?, ?, ?)")
+    TStatement(FDb, FStatements,
+               "INSERT INTO pending_shares (token, level, moves, nick, email, expires_at, map)"
+               " VALUES (?, ?, ?, ?, ?, ?, ?)")
         .Bind(1, Token)
         .Bind(2, S.Level)
         .Bind(3, S.Moves)
         .Bind(4, S.Nick)
         .Bind(5, S.Email)
         .Bind(6, S.ExpiresAt)
+        .Bind(7, S.Map)
         .Step();
   }
 
@@ -147,8 +151,8 @@ class TSqliteStore final : public IStore {
   TTake PeekPending(const std::string& Token, std::int64_t Now, TPendingShare& S) override {
     std::lock_guard lock(FMutex);
     return Pending(
-        "SELECT level, moves, nick, email, expires_at FROM pending_shares WHERE token = ?", Token,
-        Now, S);
+        "SELECT level, moves, nick, email, expires_at, map FROM pending_shares WHERE token = ?",
+        Token, Now, S);
   }
 
   TTake TakePendingAndStore(const std::string& Token, std::int64_t Now, TPendingShare& S,
@@ -191,17 +195,17 @@ class TSqliteStore final : public IStore {
   TTake Take(const std::string& Token, std::int64_t Now, TPendingShare& S) {
     return Pending(
         "DELETE FROM pending_shares WHERE token = ? RETURNING level, moves, nick, email, "
-        "expires_at",
+        "expires_at, map",
         Token, Now, S);
   }
 
-  // A statement that gives a promise's row (level, moves, nick, email, expires_at), read; the
-  // caller holds the lock.
+  // A statement that gives a promise's row (level, moves, nick, email, expires_at, map), read;
+  // the caller holds the lock.
   TTake Pending(const char* Sql, const std::string& Token, std::int64_t Now, TPendingShare& S) {
     TStatement row(FDb, FStatements, Sql);
     row.Bind(1, Token);
     if (!row.Step()) return TTake::Unknown;
-    S = {int(row.Int(0)), int(row.Int(1)), row.Text(2), row.Text(3), row.Int(4)};
+    S = {int(row.Int(0)), int(row.Int(1)), row.Text(2), row.Text(3), row.Int(4), row.Text(5)};
     while (row.Step()) {
     }
     return S.ExpiresAt < Now ? TTake::Expired : TTake::Taken;
@@ -227,9 +231,18 @@ class TSqliteStore final : public IStore {
   }
 
   std::int64_t Insert(const TResult& R) {
+    if (!R.MapId.empty()) {  // the level comes with its first result
+      TStatement(FDb, FStatements,
+                 "INSERT INTO maps (id, text, created_at) VALUES (?, ?, ?)"
+                 " ON CONFLICT (id) DO NOTHING")
+          .Bind(1, R.MapId)
+          .Bind(2, R.Map)
+          .Bind(3, R.CreatedAt)
+          .Step();
+    }
     TStatement add(FDb, FStatements,
-                   "INSERT INTO results (level, moves, pushes, nick, email, created_at, recording)"
-                   " VALUES (?, ?, ?, ?, ?, ?, ?)");
+                   "INSERT INTO results (level, moves, pushes, nick, email, created_at, recording,"
+                   " map_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     add.Bind(1, R.Level)
         .Bind(2, R.Moves)
         .Bind(3, R.Pushes)
@@ -237,14 +250,15 @@ class TSqliteStore final : public IStore {
         .Bind(5, R.Email)
         .Bind(6, R.CreatedAt)
         .Bind(7, R.Recording)
+        .Bind(8, R.MapId)
         .Step();
     const std::int64_t id = sqlite3_last_insert_rowid(FDb);
     if (FKeepBest > 0) {
       TStatement trim(FDb, FStatements,
-                      "DELETE FROM results WHERE level = ?1 AND nick = ?2 AND id NOT IN"
-                      " (SELECT id FROM results WHERE level = ?1 AND nick = ?2"
-                      " ORDER BY moves, pushes, created_at, id LIMIT ?3)");
-      trim.Bind(1, R.Level).Bind(2, R.Nick).Bind(3, FKeepBest).Step();
+                      "DELETE FROM results WHERE level = ?1 AND map_id = ?4 AND nick = ?2 AND id"
+                      " NOT IN (SELECT id FROM results WHERE level = ?1 AND map_id = ?4"
+                      " AND nick = ?2 ORDER BY moves, pushes, created_at, id LIMIT ?3)");
+      trim.Bind(1, R.Level).Bind(2, R.Nick).Bind(3, FKeepBest).Bind(4, R.MapId).Step();
     }
     return id;
   }
@@ -252,14 +266,53 @@ class TSqliteStore final : public IStore {
   std::vector<TResult> Best(int Level, int Limit) override {
     std::lock_guard lock(FMutex);
     TStatement best(FDb, FStatements,
-                    "SELECT id, level, moves, pushes, nick, email, created_at, recording"
-                    " FROM results WHERE level = ?"
+                    "SELECT id, level, moves, pushes, nick, email, created_at, recording, map_id"
+                    " FROM results WHERE level = ? AND map_id = ''"
                     " ORDER BY moves, pushes, created_at, id LIMIT ?");
     best.Bind(1, Level).Bind(2, Limit);
+    return Results(best);
+  }
+
+  std::vector<TResult> BestOfMap(const std::string& MapId, int Limit) override {
+    std::lock_guard lock(FMutex);
+    TStatement best(FDb, FStatements,
+                    "SELECT id, level, moves, pushes, nick, email, created_at, recording, map_id"
+                    " FROM results WHERE map_id = ?"
+                    " ORDER BY moves, pushes, created_at, id LIMIT ?");
+    best.Bind(1, MapId).Bind(2, Limit);
+    return Results(best);
+  }
+
+  std::optional<std::string> MapText(const std::string& MapId) override {
+    std::lock_guard lock(FMutex);
+    TStatement map(FDb, FStatements, "SELECT text FROM maps WHERE id = ?");
+    map.Bind(1, MapId);
+    if (!map.Step()) return std::nullopt;
+    std::string text = map.Text(0);
+    while (map.Step()) {
+    }
+    return text;
+  }
+
+  std::vector<TMapPlays> MostPlayed(std::int64_t Since, int Limit) override {
+    std::lock_guard lock(FMutex);
+    TStatement most(FDb, FStatements,
+                    "SELECT m.id, m.text, r.n FROM (SELECT map_id, count(*) AS n, max(id) AS last"
+                    " FROM results WHERE created_at >= ? AND map_id <> '' GROUP BY map_id) r"
+                    " JOIN maps m ON m.id = r.map_id ORDER BY r.n DESC, r.last DESC LIMIT ?");
+    most.Bind(1, Since).Bind(2, Limit);
+    std::vector<TMapPlays> out;
+    while (most.Step()) out.push_back({most.Text(0), most.Text(1), most.Int(2)});
+    return out;
+  }
+
+  // The rows of a statement over the columns id, level, moves, pushes, nick, email,
+  // created_at, recording, map_id; the caller holds the lock.
+  static std::vector<TResult> Results(TStatement& Rows) {
     std::vector<TResult> out;
-    while (best.Step()) {
-      out.push_back({best.Int(0), int(best.Int(1)), int(best.Int(2)), int(best.Int(3)),
-                     best.Text(4), best.Text(5), best.Int(6), best.Blob(7)});
+    while (Rows.Step()) {
+      out.push_back({Rows.Int(0), int(Rows.Int(1)), int(Rows.Int(2)), int(Rows.Int(3)),
+                     Rows.Text(4), Rows.Text(5), Rows.Int(6), Rows.Blob(7), Rows.Text(8)});
     }
     return out;
   }

@@ -19,6 +19,7 @@ struct TPendingShare {
   std::string Nick;
   std::string Email;
   std::int64_t ExpiresAt = 0;  // milliseconds since 1970
+  std::string Map = {};        // a level not the game's (level 0): its canonical text
   bool operator==(const TPendingShare&) const = default;
 };
 
@@ -31,6 +32,17 @@ struct TResult {
   std::string Email;           // kept, never shown
   std::int64_t CreatedAt = 0;  // milliseconds since 1970
   std::vector<std::uint8_t> Recording;
+  // A level not the game's (level 0): its id, and its canonical text, kept with its first result.
+  std::string MapId = {};
+  std::string Map = {};
+};
+
+// A level not the game's, with how many results it got since a time.
+struct TMapPlays {
+  std::string Id;
+  std::string Map;
+  std::int64_t Results = 0;
+  bool operator==(const TMapPlays&) const = default;
 };
 
 enum class TTake { Taken, Unknown, Expired };
@@ -67,6 +79,12 @@ class IStore {
                                     TPendingShare& Share, const TDecide& Decide) = 0;
   // Fewest moves, then fewest pushes, then earliest.
   virtual std::vector<TResult> Best(int Level, int Limit) = 0;
+  // The same for a level not the game's, by its id.
+  virtual std::vector<TResult> BestOfMap(const std::string& MapId, int Limit) = 0;
+  // The canonical text of a level stored under an id; nothing when no result has it.
+  virtual std::optional<std::string> MapText(const std::string& MapId) = 0;
+  // The levels not the game's with the most results since Since, most first, then newest.
+  virtual std::vector<TMapPlays> MostPlayed(std::int64_t Since, int Limit) = 0;
   virtual std::int64_t CountResults() = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "Routes.h"
 #include "ShareServer.h"
 #include "TestUtil.h"
+#include "collection/Collection.h"
 #include "sharing/PathProtocol.h"
 
 using namespace tw;
@@ -34,6 +35,18 @@ struct Routes : ::testing::Test {
     r.ContentType = "application/x-www-form-urlencoded";
     r.Body = FormatShareForm({"001", ZeroPad(Moves, 6), "Ann", ""});
     return Share(r, Deps);
+  }
+  // A level not the game's, as the game sends it (one push right wins), and its id.
+  static constexpr const char* kMap = "#####\n#@$.#\n#####";
+  TResponse ShareMap(const std::string& Map, int Moves, const std::string& Nick = "Ann") {
+    TRequest r;
+    r.ContentType = "application/x-www-form-urlencoded";
+    r.Body = FormatShareForm({"000", ZeroPad(Moves, 6), Nick, "", Map});
+    return Share(r, Deps);
+  }
+  static std::string VerdictText(const TResponse& R) {
+    return EvaluateVerdict(R.Body).Accepted ? EvaluateVerdict(R.Body).Status
+                                            : EvaluateVerdict(R.Body).Reason;
   }
   static TRequest UploadOf(const std::string& Level, const std::string& Recording) {
     return {"multipart/form-data; boundary=b0undary",
@@ -86,6 +99,78 @@ TEST_F(Routes, EveryRefusalStoresNothing) {
   notAForm.ContentType = "text/plain";
   EXPECT_EQ(Share(notAForm, Deps).Status, 415);
   EXPECT_EQ(Store->CountResults(), 0);
+}
+
+TEST_F(Routes, AnyLevelIsSharedByItsTextJudgedOnItAndFoundUnderItsId) {
+  const std::string id = MapIdOfText(kMap);
+  TRequest none;
+  EXPECT_EQ(MapPage(id, Deps).Status, 404) << "no level before a winning path";
+  EXPECT_EQ(BestOfMap(none, id, Deps).Status, 404);
+
+  // Refused uploads store neither a result nor the level.
+  ASSERT_TRUE(EvaluateVerdict(ShareMap(kMap, 1).Body).Accepted);
+  EXPECT_EQ(Upload(UploadOf("000", std::string(1, L)), Token, Deps).Status, 422);
+  ASSERT_TRUE(EvaluateVerdict(ShareMap(kMap, 1).Body).Accepted);
+  EXPECT_EQ(Upload(UploadOf("001", std::string(1, R)), Token, Deps).Status, 400);
+  EXPECT_FALSE(Store->MapText(id).has_value());
+  EXPECT_EQ(Store->CountResults(), 0);
+
+  // The same level written otherwise (indented, a title, floor marks) is the same level.
+  const TResponse shared = ShareMap("Title: x\n  #####\n  #@$.#\n  #####\n", 1);
+  EXPECT_EQ(VerdictText(shared),
+            "Thank you for sharing this level! Its page: https://share.example/maps/" + id);
+  const TResponse up = Upload(UploadOf("000", std::string(1, R)), Token, Deps);
+  EXPECT_EQ(up.Status, 200) << up.Body;
+  EXPECT_EQ(up.Body, "Accepted: level " + id + " in 000001 moves and 1 pushes.\n");
+  EXPECT_EQ(Store->MapText(id), std::string(kMap));
+
+  const TResponse api = BestOfMap(none, id, Deps);
+  EXPECT_EQ(api.Status, 200);
+  EXPECT_EQ(api.Body.rfind("{\"map\":\"" + id + "\",\"best\":[{\"nick\":\"Ann\",\"moves\":1,", 0),
+            0u)
+      << api.Body;
+  const TResponse page = MapPage(id, Deps);
+  EXPECT_EQ(page.Status, 200);
+  EXPECT_NE(page.Body.find("data-map=\"#####\n#@$.#\n#####\" data-notation=\"1\""),
+            std::string::npos);
+  EXPECT_NE(page.Body.find("data-path=\"R\""), std::string::npos);
+  EXPECT_NE(Page(Deps).Body.find("<a href=\"/maps/" + id + "\">"), std::string::npos)
+      << "the front page lists the level played this week";
+  TRouteDeps weekLater = Deps;
+  weekLater.NowMs += kPopularWindowMs + 1;
+  EXPECT_EQ(Page(weekLater).Body.find("/maps/" + id), std::string::npos);
+  // The game's levels keep their own lists.
+  EXPECT_EQ(Best(none, "1", Deps).Body, "{\"level\":1,\"best\":[]}");
+
+  // Through the router: ids are 16 lower-case hex digits, nothing else reaches the store.
+  EXPECT_EQ(RouteRequest("GET", "/maps/" + id, {}, Deps).Response.Status, 200);
+  EXPECT_EQ(RouteRequest("GET", "/api/maps/" + id + "/best?limit=1", {}, Deps).Response.Status,
+            200);
+  EXPECT_EQ(RouteRequest("GET", "/api/maps/" + id + "/best?limit=0", {}, Deps).Response.Status,
+            400);
+  EXPECT_EQ(RouteRequest("GET", "/maps/..%2F" + id.substr(4), {}, Deps).Response.Status, 404);
+}
+
+TEST_F(Routes, OneAddressAddsABoundedNumberOfLevelsAndPathsAnHour) {
+  TShareQuota quota(1, 2);
+  Deps.Quota = &quota;
+  Deps.Client = "192.0.2.7";
+  const std::string other = "#######\n#@$ . #\n#######";
+  ASSERT_TRUE(EvaluateVerdict(ShareMap(kMap, 1).Body).Accepted);
+  ASSERT_EQ(Upload(UploadOf("000", std::string(1, R)), Token, Deps).Status, 200);
+  // A second new level is refused at the share; a path for the known level is not.
+  const TResponse second = ShareMap(other, 2);
+  EXPECT_FALSE(EvaluateVerdict(second.Body).Accepted);
+  EXPECT_NE(VerdictText(second).find("new levels this hour"), std::string::npos);
+  ASSERT_TRUE(EvaluateVerdict(ShareMap(kMap, 1, "Bob").Body).Accepted);
+  ASSERT_EQ(Upload(UploadOf("000", std::string(1, R)), Token, Deps).Status, 200);
+  EXPECT_NE(VerdictText(ShareMap(kMap, 1)).find("paths of such levels this hour"),
+            std::string::npos);
+  // The game's levels are not bounded by it, and another address has its own hour.
+  EXPECT_TRUE(EvaluateVerdict(ShareLevel1(1).Body).Accepted);
+  Deps.Client = "192.0.2.8";
+  EXPECT_TRUE(EvaluateVerdict(ShareMap(other, 2).Body).Accepted);
+  EXPECT_EQ(Store->CountResults(), 2);
 }
 
 TEST_F(Routes, TheBestOfALevelAndTheHealth) {

@@ -177,7 +177,8 @@ TEST_F(Service, AShareThatBreaksARuleIsRefusedWithItsReason) {
     const char* Body;
     const char* Why;
   } cases[] = {
-      {"level=000&moves=000045&nick=Ann&email=", "level must be 001 to 021"},
+      {"level=022&moves=000045&nick=Ann&email=", "level must be 001 to 021"},
+      {"level=000&moves=000045&nick=Ann&email=", "needs the level's map"},
       {"level=003&moves=45&nick=Ann&email=", "six digits"},
       {"level=003&moves=000045&nick=&email=", "nick"},
       {"level=003&moves=000045&nick=Ann&email=x@", "e-mail"},

@@ -9,6 +9,7 @@
 #include "ServerOptions.h"
 #include "ShareRules.h"
 #include "ShareServer.h"
+#include "collection/Collection.h"
 
 using namespace tw::server;
 
@@ -23,6 +24,8 @@ TEST(ShareForm, ReadsBackWhatTheGameWrites) {
       {"001", "000003", "100% <b>#1</b> [ok] *", "a_b@c.de"},
       {"010", "000100", "J\xC3\xBCrgen \xFF", ""},  // UTF-8 and a byte of another encoding
       {"", "", "", ""},
+      {"000", "000012", "Ann", "", "  #####\n###@$.#\n#  +*$#\n#######"},
+      {"000", "000012", "Ann", "", ""},  // an empty map is still a field
   };
   for (const TShareForm& f : cases) {
     const std::string body = FormatShareForm(f);
@@ -100,6 +103,62 @@ TEST(ShareForm, ChecksLevelMovesNickAndEmail) {
   }
 }
 
+TEST(ShareForm, AMapIsOneLevelTheGamesReaderTakesAndComesBackCanonical) {
+  const std::string wall(40, '#');
+  const struct {
+    const char* Name;
+    std::string Level;
+    std::optional<std::string> Map;
+    const char* Canonical;  // null: refused
+    const char* Why;
+  } cases[] = {
+      {"canonical", "000", "#####\n#@$.#\n#####", "#####\n#@$.#\n#####", ""},
+      {"indented, floor marks, blank rows around, a title", "000",
+       "Title: Mine\n\n   #####  \n   #@$.#\n   #-_-#\n   #####\n\n", "#####\n#@$.#\n#   #\n#####",
+       ""},
+      {"a map with a game level", "003", "#####\n#@$.#\n#####", nullptr, "level 000 only"},
+      {"level 000 without a map", "000", std::nullopt, nullptr, "needs the level's map"},
+      {"an empty map", "000", "", nullptr, "no level"},
+      {"two levels", "000", "#####\n#@$.#\n#####\n\n#####\n#@$.#\n#####", nullptr,
+       "one level, not 2"},
+      {"no player", "000", "#####\n# $.#\n#####", nullptr, "not a level the game plays"},
+      {"more boxes than targets", "000", "######\n#@$$.#\n######", nullptr,
+       "not a level the game plays"},
+      {"wider than the playfield", "000", wall + "\n#@$." + std::string(35, ' ') + "#\n" + wall,
+       nullptr, "not a level the game plays"},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    const auto claim = CheckShare({c.Level, "000012", "Ann", "", c.Map}, &why);
+    ASSERT_EQ(claim.has_value(), c.Canonical != nullptr) << c.Name << ": " << why;
+    if (claim) {
+      EXPECT_EQ(claim->Level, 0) << c.Name;
+      EXPECT_EQ(claim->Map, c.Canonical) << c.Name;
+    } else {
+      EXPECT_NE(why.find(c.Why), std::string::npos) << c.Name << ": " << why;
+    }
+  }
+  EXPECT_TRUE(IsMapId(tw::MapIdOfText("#####\n#@$.#\n#####")));
+  for (const char* id : {"", "0123456789abcde", "0123456789abcdef0", "0123456789ABCDEF",
+                         "0123456789abcdeg", "../../etc/passw"}) {
+    EXPECT_FALSE(IsMapId(id)) << id;
+  }
+}
+
+TEST(ShareQuota, BoundsNewLevelsAndResultsPerAddressAndHour) {
+  TShareQuota quota(2, 3);
+  const std::int64_t hour = 3600000LL * 500;
+  EXPECT_EQ(quota.Refusal("10.0.0.1", true, hour), "");
+  quota.Added("10.0.0.1", true, hour);
+  quota.Added("10.0.0.1", true, hour + 1);
+  EXPECT_NE(quota.Refusal("10.0.0.1", true, hour + 2).find("2 new levels"), std::string::npos);
+  EXPECT_EQ(quota.Refusal("10.0.0.1", false, hour + 2), "") << "a known level may still get paths";
+  quota.Added("10.0.0.1", false, hour + 3);
+  EXPECT_NE(quota.Refusal("10.0.0.1", false, hour + 4).find("3 paths"), std::string::npos);
+  EXPECT_EQ(quota.Refusal("10.0.0.2", true, hour + 5), "") << "another address has its own count";
+  EXPECT_EQ(quota.Refusal("10.0.0.1", true, hour + 3600000), "") << "the next hour starts again";
+}
+
 TEST(ShareForm, TheEmailCheckIsTheGamesMask) {
   // The mask of the game's e-mail edit, matched whole.
   const std::regex mask(tw::kEmailMask);
@@ -145,6 +204,10 @@ TEST(UploadJudge, AcceptsOnlyAnExactWinWithTheClaimedMoves) {
     }
   }
   EXPECT_FALSE(JudgeUpload(map, std::vector<std::uint8_t>(kMaxRecording + 1, R), 1).Accepted);
+  // A level in the notation is judged on the board the game plays it on.
+  const std::vector<std::uint8_t> win = {R, R};
+  EXPECT_TRUE(JudgeUpload(MapBoard("#######\n#@$ . #\n#######"), win, 2).Accepted);
+  EXPECT_FALSE(JudgeUpload(MapBoard("#######\n#@$  .#\n#######"), win, 2).Accepted);
 }
 
 TEST(Page, StoredTextsAreEscaped) {

@@ -248,6 +248,51 @@ TEST_P(Store, TheBestAreFewestMovesThenPushesThenEarliest) {
   EXPECT_EQ(S->CountResults(), 6);
 }
 
+TEST_P(Store, ALevelNotTheGamesComesWithItsFirstResultAndHasItsOwnBestAndPlays) {
+  S.reset();
+  S = OpenStore(Database, 2, 5, 2);  // keeping the best 2 of a level and nick
+  S->Migrate();
+  auto onMap = [&](const std::string& Id, int Moves, std::int64_t At, const std::string& Nick) {
+    TResult r = Result(0, Moves, 1, At, Nick);
+    r.MapId = Id;
+    r.Map = "text of " + Id;
+    return r;
+  };
+  // The promise keeps the level's text; its result brings the level.
+  const TPendingShare promise{0, 12, "ann", "", 5000, "#####\n#@$.#\n#####"};
+  S->PutPending("m", promise, 1000);
+  TPendingShare got;
+  EXPECT_EQ(S->PeekPending("m", 1000, got), TTake::Taken);
+  EXPECT_EQ(got, promise);
+  EXPECT_EQ(S->TakePendingAndStore("m", 1000, got,
+                                   [&](const TPendingShare& P) -> std::optional<TResult> {
+                                     return onMap("aaaa", P.Moves, 1000, P.Nick);
+                                   }),
+            TTake::Taken);
+  EXPECT_EQ(S->MapText("aaaa"), "text of aaaa");
+  EXPECT_EQ(S->MapText("bbbb"), std::nullopt);
+  S->AddResult(onMap("aaaa", 10, 2000, "bob"));
+  S->AddResult(onMap("aaaa", 11, 3000, "ann"));
+  S->AddResult(onMap("aaaa", 9, 4000, "ann"));  // ann's 12 goes: two are kept per nick
+  S->AddResult(onMap("bbbb", 5, 5000, "ann"));
+  S->AddResult(onMap("cccc", 5, 100, "old"));  // before the week asked for
+  S->AddResult(Result(0, 1, 1, 6000, "a game level 0 is no map"));
+  S->AddResult(Result(1, 7, 1, 6000, "level 1"));
+
+  std::vector<std::string> order;
+  for (const TResult& r : S->BestOfMap("aaaa", 10)) order.push_back(r.Nick + r.MapId);
+  EXPECT_EQ(order, (std::vector<std::string>{"annaaaa", "bobaaaa", "annaaaa"}));
+  ASSERT_EQ(S->Best(1, 10).size(), 1u) << "the game's levels keep their own lists";
+  EXPECT_EQ(S->MostPlayed(1000, 10),
+            (std::vector<TMapPlays>{{"aaaa", "text of aaaa", 3}, {"bbbb", "text of bbbb", 1}}));
+  EXPECT_EQ(S->MostPlayed(1000, 1).size(), 1u);
+  // A level's text is its first result's: a later one with another text changes nothing.
+  TResult again = onMap("aaaa", 8, 7000, "cid");
+  again.Map = "other";
+  S->AddResult(again);
+  EXPECT_EQ(S->MapText("aaaa"), "text of aaaa");
+}
+
 TEST_P(Store, TextsAreParametersNotSql) {
   const std::string nasty = "x'); DROP TABLE results; --\\ \xC3\xBC";
   S->AddResult(Result(2, 5, 1, 1, nasty));

@@ -56,6 +56,15 @@ class THangingStore final : public server::IStore {
   std::vector<server::TResult> Best(int Level, int Limit) override {
     return Pass([&] { return FReal.Best(Level, Limit); });
   }
+  std::vector<server::TResult> BestOfMap(const std::string& Id, int Limit) override {
+    return Pass([&] { return FReal.BestOfMap(Id, Limit); });
+  }
+  std::optional<std::string> MapText(const std::string& Id) override {
+    return Pass([&] { return FReal.MapText(Id); });
+  }
+  std::vector<server::TMapPlays> MostPlayed(std::int64_t Since, int Limit) override {
+    return Pass([&] { return FReal.MostPlayed(Since, Limit); });
+  }
   std::int64_t CountResults() override {
     return Pass([&] { return FReal.CountResults(); });
   }

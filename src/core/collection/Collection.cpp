@@ -637,7 +637,11 @@ std::string CanonicalMapText(const TCollectionLevel& Level) {
 }
 
 std::string MapId(const TCollectionLevel& Level) {
-  return Sha256Hex(CanonicalMapText(Level)).substr(0, 16);
+  return MapIdOfText(CanonicalMapText(Level));
+}
+
+std::string MapIdOfText(std::string_view CanonicalText) {
+  return Sha256Hex(CanonicalText).substr(0, 16);
 }
 
 std::string LevelKey(const TCollectionLevel& Level) {

@@ -108,5 +108,6 @@ std::string LevelKey(const TCollectionLevel& Level);
 std::string CanonicalMapText(const TCollectionLevel& Level);
 // Its id there: the first 16 hex digits of the SHA-256 of the canonical text.
 std::string MapId(const TCollectionLevel& Level);
+std::string MapIdOfText(std::string_view CanonicalText);
 
 }  // namespace tw

@@ -54,11 +54,13 @@ std::string DecodeFormValue(std::string_view Value) {
 }
 
 std::string VerdictRequestBody(std::string_view LevelText, std::string_view MovesText,
-                               std::string_view Nick, std::string_view Email) {
+                               std::string_view Nick, std::string_view Email,
+                               std::string_view Map) {
   std::string body = "level=";
   body.append(EncodeFormValue(LevelText)).append("&moves=").append(EncodeFormValue(MovesText));
   body.append("&nick=").append(EncodeFormValue(Nick)).append("&email=");
   body.append(EncodeFormValue(Email));
+  if (!Map.empty()) body.append("&map=").append(EncodeFormValue(Map));
   return body;
 }
 

@@ -28,9 +28,11 @@ std::string EncodeFormValue(std::string_view Value);
 // two hexadecimal digits too).
 std::string DecodeFormValue(std::string_view Value);
 
-// "level=…&moves=…&nick=…&email=…".
+// "level=…&moves=…&nick=…&email=…", and "&map=…" when Map is not empty (a level not the game's,
+// shared as level 000).
 std::string VerdictRequestBody(std::string_view LevelText, std::string_view MovesText,
-                               std::string_view Nick, std::string_view Email);
+                               std::string_view Nick, std::string_view Email,
+                               std::string_view Map = {});
 
 // The fields of a line of comma text (blanks and control characters around fields skipped,
 // quoted fields with doubled quotes, an unquoted field ends at a comma or a blank, a comma at

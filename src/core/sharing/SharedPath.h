@@ -16,6 +16,9 @@ struct TSharedPath {
   std::string Nick;
   std::string Email;
   std::vector<std::uint8_t> Recording;  // every move's key; empty before the upload
+  // Any other level than the game's: its canonical text (Collection.h's CanonicalMapText), sent
+  // with level 000.
+  std::string Map = {};
 
   // As the form and the dialogs write them: "003", "000045".
   std::string LevelText() const { return ZeroPad(Level, 3); }
