@@ -282,7 +282,19 @@ main { max-width: 1060px; margin: 0 auto; padding: 8px 12px 32px; }
 .none { color: #4a5a80; margin: 4px 0; }
 table { border-collapse: collapse; width: 100%; }
 th, td { text-align: left; padding: 3px 6px; border-bottom: 1px solid #d6e4f6; }
-td.nick { overflow-wrap: anywhere; }
+td.nick { overflow-wrap: normal; word-break: normal; }
+.scroll { overflow-x: auto; }
+a { color: #0b3d91; }
+.popular { background: #fff; border: 1px solid #8db2e3; border-radius: 6px; margin: 12px 0;
+           padding: 4px 12px 10px; }
+.popular h2 { font-size: 18px; margin: 6px 0; }
+.popular ol { margin: 4px 0; padding-left: 24px; }
+.figures { color: #33466e; }
+.paste { margin: 4px 0 8px; }
+.paste summary { cursor: pointer; font-weight: bold; }
+.paste-text { display: block; width: 100%; box-sizing: border-box; margin: 4px 0 6px;
+              font: 14px/1.2 "DejaVu Sans Mono", monospace; }
+.file input { max-width: 100%; }
 button, select { font: inherit; padding: 3px 10px; border: 1px solid #8db2e3; border-radius: 4px;
                  background: linear-gradient(#fff, #d6e4f6); color: #15346e; cursor: pointer; }
 .viewer { margin-top: 8px; }

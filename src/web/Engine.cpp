@@ -12,6 +12,7 @@
 
 #include "board/MapText.h"
 #include "board/Paths.h"
+#include "collection/Collection.h"
 #include "game/DataFiles.h"
 #include "play/Play.h"
 #include "progress/LevelProgress.h"
@@ -57,7 +58,22 @@ std::vector<std::uint8_t>& GestureKeys() {
 }
 
 constexpr int kMaxMapBytes = 1 << 16;
+// A pasted or opened collection; larger ones are for the game.
+constexpr int kMaxTextBytes = 8 << 20;
 constexpr std::size_t kMaxGames = 64;
+
+// The levels of the collection read last.
+tw::TCollection& Levels() {
+  static tw::TCollection levels;
+  return levels;
+}
+
+int OpenBoard(const tw::TBoard& Start) {
+  static int next = 0;
+  const int id = ++next;
+  Games()[id] = std::make_unique<TGame>(Start);
+  return id;
+}
 
 }  // namespace
 
@@ -101,9 +117,9 @@ TW_EXPORT int tw_texture_names() {
   return int(Text().size());
 }
 
-// Room in the engine's memory for the page to write a map into.
+// Room in the engine's memory for the page to write a map or a collection into.
 TW_EXPORT void* tw_alloc(int Bytes) {
-  return Bytes > 0 && Bytes <= kMaxMapBytes ? std::malloc(std::size_t(Bytes)) : nullptr;
+  return Bytes > 0 && Bytes <= kMaxTextBytes ? std::malloc(std::size_t(Bytes)) : nullptr;
 }
 TW_EXPORT void tw_free(void* Block) {
   std::free(Block);
@@ -112,10 +128,41 @@ TW_EXPORT void tw_free(void* Block) {
 // A level in play from its map text; its number, or 0 when there is no room for another.
 TW_EXPORT int tw_open(const char* Text, int Bytes) {
   if (!Text || Bytes < 0 || Bytes > kMaxMapBytes || Games().size() >= kMaxGames) return 0;
-  static int next = 0;
-  const int id = ++next;
-  Games()[id] = std::make_unique<TGame>(tw::ParseMap(std::string_view(Text, std::size_t(Bytes))));
-  return id;
+  return OpenBoard(tw::ParseMap(std::string_view(Text, std::size_t(Bytes))));
+}
+// A level in the common notation (its first level when there are more) in play, as the game
+// plays a collection's level; its number, 0 when there is no room for another, -1 when the
+// text holds no level the game plays (why is left for tw_text_byte).
+TW_EXPORT int tw_open_level(const char* Text, int Bytes) {
+  if (!Text || Bytes < 0 || Bytes > kMaxMapBytes || Games().size() >= kMaxGames) return 0;
+  const tw::TCollection read = tw::ParseCollection(std::string_view(Text, std::size_t(Bytes)));
+  if (read.Levels.empty()) {
+    ::Text() = read.Refused.empty() ? "no level" : read.Refused[0].Reason;
+    return -1;
+  }
+  return OpenBoard(tw::CollectionBoard(read.Levels[0]));
+}
+
+// A collection read, to be listed and played: how many levels the game plays in it. How many
+// it refused, and the first reason, are left for tw_refused_levels.
+TW_EXPORT int tw_read_levels(const char* Text, int Bytes) {
+  if (!Text || Bytes < 0 || Bytes > kMaxTextBytes) return 0;
+  Levels() = tw::ParseCollection(std::string_view(Text, std::size_t(Bytes)));
+  return int(Levels().Levels.size());
+}
+TW_EXPORT int tw_refused_levels() {
+  const auto& refused = Levels().Refused;
+  ::Text() = refused.empty() ? "" : refused[0].Reason;
+  return int(refused.size());
+}
+// Level Index of the collection read: its title, or its canonical text (as the service knows
+// it), or its id there; their length, read with tw_text_byte.
+TW_EXPORT int tw_level_field(int Index, int Field) {
+  const auto& levels = Levels().Levels;
+  if (Index < 0 || std::size_t(Index) >= levels.size()) return 0;
+  const tw::TCollectionLevel& l = levels[std::size_t(Index)];
+  ::Text() = Field == 0 ? l.Title : Field == 1 ? tw::CanonicalMapText(l) : tw::MapId(l);
+  return int(::Text().size());
 }
 TW_EXPORT void tw_close(int Id) {
   Games().erase(Id);
@@ -240,18 +287,22 @@ tw::TVerdict& LastVerdict() {
 }
 }  // namespace
 
-// Writes the share form's body for the page to read with tw_text.
+// Writes the share form's body for the page to read with tw_text. Level 0 is a level not the
+// game's, sent with its canonical text (Map).
 TW_EXPORT int tw_share_form(int Level, int Moves, const char* Nick, int NickBytes,
-                            const char* Email, int EmailBytes) {
+                            const char* Email, int EmailBytes, const char* Map, int MapBytes) {
   if (!Nick || !Email || NickBytes < 0 || EmailBytes < 0 || NickBytes > 4096 || EmailBytes > 4096 ||
-      Level < 1 || Level > 999 || Moves < 0 || Moves > 999999) {
+      Level < 0 || Level > 999 || Moves < 0 || Moves > 999999 || MapBytes < 0 ||
+      MapBytes > kMaxMapBytes || (Level == 0) != (Map && MapBytes > 0)) {
     return 0;
   }
   char level[4], moves[7];
   std::snprintf(level, sizeof level, "%03d", Level);
   std::snprintf(moves, sizeof moves, "%06d", Moves);
-  Text() = tw::VerdictRequestBody(level, moves, std::string_view(Nick, std::size_t(NickBytes)),
-                                  std::string_view(Email, std::size_t(EmailBytes)));
+  Text() = tw::VerdictRequestBody(
+      level, moves, std::string_view(Nick, std::size_t(NickBytes)),
+      std::string_view(Email, std::size_t(EmailBytes)),
+      Level == 0 ? std::string_view(Map, std::size_t(MapBytes)) : std::string_view());
   return int(Text().size());
 }
 TW_EXPORT int tw_verdict(const char* Reply, int Bytes) {

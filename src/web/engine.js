@@ -102,12 +102,29 @@ class TwEngine {
     for (let i = 0; i < n; ++i) out[i] = this.x.tw_text_byte(i);
     return new TextDecoder().decode(out);
   }
-  // The share's first request body, as the game writes it.
-  shareForm(level, moves, nick, email) {
-    const n = this.withText(nick, (np, nn) =>
-      this.withText(email, (ep, en) => this.x.tw_share_form(level, moves, np, nn, ep, en)));
+  // The share's first request body, as the game writes it; level 0 with the canonical text of
+  // a level not the game's.
+  shareForm(level, moves, nick, email, map = "") {
+    const n = this.withText(nick, (np, nn) => this.withText(email, (ep, en) =>
+      this.withText(map, (mp, mn) => this.x.tw_share_form(level, moves, np, nn, ep, en, mp, mn))));
     if (!n) throw new Error("the nick or the e-mail address is too long");
     return this.lastText(n);
+  }
+  // Levels in the common notation, as the game reads a collection: those it plays, each with
+  // its title, its canonical text (what is opened and shared) and its id at the service; how
+  // many it refused, and why the first was.
+  readLevels(text) {
+    const bytes = new TextEncoder().encode(text).length;
+    if (bytes > 8 << 20) throw new Error("the text is larger than 8 MiB");
+    const n = this.withText(text, (p, len) => this.x.tw_read_levels(p, len));
+    const levels = [];
+    for (let i = 0; i < n; ++i) {
+      levels.push({ title: this.lastText(this.x.tw_level_field(i, 0)),
+                    map: this.lastText(this.x.tw_level_field(i, 1)),
+                    id: this.lastText(this.x.tw_level_field(i, 2)) });
+    }
+    const refused = this.x.tw_refused_levels();
+    return { levels, refused, reason: this.lastText(this.x.tw_text_byte_count()) };
   }
   // The service's verdict as the game reads it.
   verdict(reply) {
@@ -135,6 +152,13 @@ class TwEngine {
     new Uint8Array(this.x.memory.buffer, at, bytes.length).set(bytes);
     const id = this.x.tw_open(at, bytes.length);
     this.x.tw_free(at);
+    if (!id) throw new Error("too many levels open");
+    return new TwLevel(this.x, id, this.facts);
+  }
+  // A level in the common notation in play, as the game plays a collection's level.
+  openLevel(text) {
+    const id = this.withText(text, (p, n) => this.x.tw_open_level(p, n));
+    if (id < 0) throw new Error("not a level: " + this.lastText(this.x.tw_text_byte_count()));
     if (!id) throw new Error("too many levels open");
     return new TwLevel(this.x, id, this.facts);
   }

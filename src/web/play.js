@@ -1,8 +1,9 @@
-// Playing in the browser: the game's levels on the game's engine, by keys, mouse or touch. A
-// won level unlocks the next, with its code as the game shows it, and can be shared through the
-// service's judge with the same two requests the game makes. What is unlocked, what a tap asks
-// for and how undo takes it back are the engine's; the page keeps the unlocked levels between
-// visits.
+// Playing in the browser: the game's levels on the game's engine, by keys, mouse or touch, and
+// any level a player pastes or opens (a collection's levels join the list). A won level of the
+// game's unlocks the next, with its code as the game shows it; any won level can be shared
+// through the service's judge with the same two requests the game makes, a level not the game's
+// with its text. What is unlocked, what a tap asks for and how undo takes it back are the
+// engine's; the page keeps the unlocked levels between visits.
 const PROGRESS_KEY = "tollywinder.unlocked";
 const ARROWS = { ArrowLeft: "L", ArrowUp: "U", ArrowRight: "R", ArrowDown: "D" };
 
@@ -22,21 +23,48 @@ class Board {
     this.shareResult = q(".share-result");
     this.spoken = q(".spoken");
     this.facts = engine.facts;
+    this.pasted = [];      // levels the player brought: { title, map, id }
+    this.current = null;   // in play: { number } for the game's levels, else a pasted level
     this.readProgress();
     this.walk = [];
     this.timer = null;
     this.level = null;
     this.fillChoice();
-    this.choice.addEventListener("change", () => this.choose(Number(this.choice.value)));
+    this.choice.addEventListener("change", () => this.choose(this.choice.value));
     q(".undo").addEventListener("click", () => this.undo());
     q(".redo").addEventListener("click", () => this.redo());
-    q(".restart").addEventListener("click", () => this.start(this.number));
+    q(".restart").addEventListener("click", () => this.restart());
     q(".say").addEventListener("click", () => { this.spoken.textContent = this.describeAll(); });
     this.codeBox.addEventListener("submit", e => { e.preventDefault(); this.tryCode(); });
     this.shareForm.addEventListener("submit", e => { e.preventDefault(); this.share(); });
+    // A click that only gives the board the focus is no step (the page once said "click the
+    // board, then play"); a tap on a touch screen always plays.
+    this.canvas.addEventListener("pointerdown", e => {
+      this.focusing = e.pointerType === "mouse" && document.activeElement !== this.canvas;
+    });
     this.canvas.addEventListener("click", e => this.click(e));
-    this.canvas.addEventListener("keydown", e => this.keydown(e));
-    this.start(1);
+    // The arrows play as soon as the board is shown, unless a field takes the keys.
+    document.addEventListener("keydown", e => {
+      const t = e.target;
+      if (e.defaultPrevented || !this.level) return;
+      if (t && t.closest && t.closest("input, textarea, select, [contenteditable]")) return;
+      this.keydown(e);
+    });
+    window.addEventListener("resize", () => this.fit());
+    const paste = q(".paste-text");
+    if (paste) {
+      q(".paste-play").addEventListener("click", () => this.bring(paste.value));
+      q(".paste-file").addEventListener("change", e => this.openFile(e.target));
+    }
+    const single = root.dataset.single ? document.querySelector("section.level[data-notation]")
+                                       : null;
+    if (single) {
+      this.pasted = [{ title: "", map: single.dataset.map, id: single.dataset.mapId }];
+      this.fillChoice();
+      this.play(0);
+    } else {
+      this.start(1);
+    }
   }
 
   levels() { return Array.from({ length: this.facts.levels }, (_, i) => i + 1); }
@@ -51,6 +79,7 @@ class Board {
     const open = this.levels().filter(n => this.engine.unlocked(n));
     try { localStorage.setItem(PROGRESS_KEY, JSON.stringify(open)); } catch (e) {}
   }
+  // The game's levels by number, then the levels brought ("p" and their place).
   fillChoice() {
     this.choice.textContent = "";
     for (const n of this.levels()) {
@@ -59,8 +88,28 @@ class Board {
       o.textContent = "Level " + n + (this.engine.unlocked(n) ? "" : " (locked)");
       this.choice.append(o);
     }
+    if (!this.pasted.length) return;
+    const group = document.createElement("optgroup");
+    group.label = "Your levels";
+    this.pasted.forEach((l, i) => {
+      const o = document.createElement("option");
+      o.value = "p" + i;
+      o.textContent = this.title(l, i);
+      group.append(o);
+    });
+    this.choice.append(group);
   }
-  choose(n) {
+  title(level, i) { return level.title || "Level " + (i + 1) + " of yours"; }
+  selected() {
+    return this.current.number ? String(this.current.number) : "p" + this.current.index;
+  }
+  choose(value) {
+    if (value.startsWith("p")) {
+      this.codeBox.hidden = true;
+      this.play(Number(value.slice(1)));
+      return;
+    }
+    const n = Number(value);
     if (this.engine.unlocked(n)) {
       this.codeBox.hidden = true;
       this.start(n);
@@ -72,7 +121,7 @@ class Board {
     this.codeBox.querySelector("label span").textContent = "Code of level " + n;
     this.codeInput.value = "";
     this.codeInput.focus();
-    this.choice.value = String(this.number);
+    this.choice.value = this.selected();
   }
   tryCode() {
     const n = this.wanted;
@@ -86,28 +135,85 @@ class Board {
     this.start(n);
   }
 
+  // Levels pasted or opened: what the game's reader plays of them joins the list.
+  bring(text) {
+    let read;
+    try {
+      read = this.engine.readLevels(text);
+    } catch (e) {
+      this.say("Those levels cannot be read: " + e.message + ".");
+      return;
+    }
+    const refused = read.refused ? read.refused + (read.refused === 1 ? " level" : " levels") +
+        " could not be played (" + read.reason + ")" : "";
+    if (!read.levels.length) {
+      this.say("No level to play there" + (refused ? ": " + refused : "") + ".");
+      return;
+    }
+    this.pasted = read.levels;
+    this.fillChoice();
+    this.play(0);
+    const n = read.levels.length;
+    this.say((n === 1 ? "One level" : n + " levels") + " to play, in the list" +
+             (refused ? "; " + refused : "") + ".");
+  }
+  openFile(input) {
+    const file = input.files && input.files[0];
+    if (!file) return;
+    if (file.size > 8 << 20) {
+      this.say("The file is larger than 8 MiB.");
+      return;
+    }
+    file.text().then(text => this.bring(text), e => this.say("The file cannot be read: " + e.message));
+  }
+
+  // A level of the game's by its number.
   start(n) {
+    this.begin({ number: n }, () => this.engine.open(document.getElementById("level-" + n).dataset.map));
+  }
+  // A level brought by the player, by its place in the list.
+  play(i) {
+    const level = this.pasted[i];
+    this.begin(Object.assign({ index: i }, level), () => this.engine.openLevel(level.map));
+  }
+  restart() { this.current.number ? this.start(this.current.number) : this.play(this.current.index); }
+  begin(current, open) {
     this.stopWalk();
+    const level = open();
     if (this.level) this.level.close();
-    this.number = n;
-    this.level = this.engine.open(document.getElementById("level-" + n).dataset.map);
+    this.level = level;
+    this.current = current;
+    this.number = current.number || 0;
     this.area = bounds(this.level);
     this.face = this.engine.facts.faces[this.engine.facts.keys.D];  // facing the player
     this.won = false;
     this.wonBox.hidden = true;
     this.shareResult.textContent = "";
-    this.choice.value = String(n);
+    this.choice.value = this.selected();
     this.say("");
     this.show();
+    this.fit();
   }
+  // The board as wide as the page gives it, as long as all of it stays on the screen.
+  fit() {
+    const room = this.root.clientWidth - parseFloat(getComputedStyle(this.root).paddingLeft) -
+        parseFloat(getComputedStyle(this.root).paddingRight) - 2;
+    const high = Math.max(200, window.innerHeight - 200);
+    const scale = Math.min(room / this.canvas.width, high / this.canvas.height);
+    this.canvas.style.width = Math.max(1, Math.floor(this.canvas.width * scale)) + "px";
+  }
+  name() { return this.current.number ? "Level " + this.current.number : this.title(this.current, this.current.index); }
   show() {
     draw(this.canvas, this.level, this.area, this.face);
     this.counters.textContent = "moves " + this.level.moves() + ", pushes " + this.level.pushes();
-    this.canvas.setAttribute("aria-label", "Level " + this.number + ". " +
+    this.canvas.setAttribute("aria-label", this.name() + ". " +
         describe(this.level, this.level.moves(), this.level.moves()));
     const player = this.level.player();
     this.canvas.dataset.player = player ? player.join(",") : "";
     this.canvas.dataset.boxes = this.level.boxes().map(p => p.join(",")).join(" ");
+    let lost = 0;
+    for (let bits = this.level.lost(); bits; bits &= bits - 1) ++lost;
+    this.canvas.dataset.lost = String(lost);  // boxes marked "!"
     this.root.dataset.state = this.won ? "won" : "playing";
   }
   // Where everything stands, in words, for a screen reader on request.
@@ -152,9 +258,17 @@ class Board {
   win() {
     this.won = true;
     this.stopWalk();
-    const after = this.engine.won(this.number);
-    let text = "Level " + this.number + " won in " + this.level.moves() + " moves and " +
+    let text = this.name() + " won in " + this.level.moves() + " moves and " +
         this.level.pushes() + " pushes.";
+    if (!this.number) {
+      const next = this.current.index + 1 < this.pasted.length;
+      text += next ? " The next of your levels is in the list." : "";
+      this.wonBox.querySelector(".won-text").textContent = text;
+      this.wonBox.hidden = false;
+      this.show();
+      return;
+    }
+    const after = this.engine.won(this.number);
     if (after.next) {
       this.saveProgress();
       this.fillChoice();
@@ -178,7 +292,7 @@ class Board {
     } else if (ctrl && (e.key.toLowerCase() === "y" || (e.shiftKey && e.key.toLowerCase() === "z"))) {
       this.redo();
     } else if (!ctrl && e.key === "Escape") {
-      this.start(this.number);
+      this.restart();
     } else {
       return;
     }
@@ -187,6 +301,10 @@ class Board {
   // A tap: what it asks for is the engine's (a walk, or the push of a box beside the keeper);
   // its keys are played at a walking pace as one gesture.
   click(e) {
+    if (this.focusing) {
+      this.focusing = false;
+      return;
+    }
     this.stopWalk();
     if (this.won) return;
     const r = this.canvas.getBoundingClientRect();
@@ -220,7 +338,9 @@ class Board {
     try {
       const keys = this.level.recorded();
       const nick = this.shareForm.elements.nick.value, email = this.shareForm.elements.email.value;
-      const body = this.engine.shareForm(this.number, keys.length, nick, email);
+      // A level not the game's goes as level 000 with its text; the service keeps it by its id.
+      const map = this.number ? "" : this.current.map;
+      const body = this.engine.shareForm(this.number, keys.length, nick, email, map);
       const reply = await fetch("/share", {
         method: "POST", body, headers: { "Content-Type": "application/x-www-form-urlencoded" },
       });
@@ -239,6 +359,14 @@ class Board {
       form.append("userfile", new Blob([keys], { type: "text/xml" }), "000000.wvr");
       const done = await fetch(upload, { method: "POST", body: form });
       this.shareResult.textContent = (done.ok ? "" : "Not shared: ") + (await done.text());
+      if (done.ok && !this.number) {
+        // The address to send a friend: the level's page, with its best paths.
+        const link = document.createElement("a");
+        link.href = "/maps/" + this.current.id;
+        link.className = "map-link";
+        link.textContent = "The level's page";
+        this.shareResult.append(" ", link);
+      }
     } catch (e) {
       this.shareResult.textContent = "Not shared: the service did not answer (" + e.message + ").";
     } finally {

@@ -74,6 +74,12 @@ function draw(canvas, level, area, face) {
   });
 }
 
+// A section's level in play: the game's map text, or a level in the common notation.
+function openSection(engine, section) {
+  return section.dataset.notation ? engine.openLevel(section.dataset.map)
+                                  : engine.open(section.dataset.map);
+}
+
 // The board in words, for a screen reader.
 function describe(level, at, total) {
   const player = level.player(), boxes = level.boxes();
@@ -106,7 +112,7 @@ class Viewer {
     this.pause();
     if (this.level) this.level.close();
     this.keys = Array.from(path, ch => this.engine.facts.keys[ch] || 0);
-    this.level = this.engine.open(this.section.dataset.map);
+    this.level = openSection(this.engine, this.section);
     this.area = bounds(this.level);
     this.at = 0;
     this.won = false;
@@ -114,6 +120,8 @@ class Viewer {
     this.slider.max = String(this.keys.length);
     this.box.hidden = false;
     this.show();
+    // On a phone the viewer is below the list: it comes into sight.
+    this.box.scrollIntoView({ block: "nearest", behavior: "smooth" });
   }
   show() {
     draw(this.canvas, this.level, this.area, this.face);
@@ -148,7 +156,7 @@ class Viewer {
   }
   seek(to) {
     this.level.close();
-    this.level = this.engine.open(this.section.dataset.map);
+    this.level = openSection(this.engine, this.section);
     this.at = 0;
     this.won = false;
     this.face = this.engine.facts.faces[this.engine.facts.keys.D];  // facing the player

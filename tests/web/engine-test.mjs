@@ -1,6 +1,7 @@
 // The browser's engine against the core's rule table (the file the C++ test reads), and every
 // committed solution played through it: the page and the game cannot drift apart.
 //   node engine-test.mjs ENGINE_WASM ENGINE_JS RULES_TXT MAP_DIR SOLUTIONS_DIR
+import { createHash } from "node:crypto";
 import { readdirSync, readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { join } from "node:path";
@@ -94,6 +95,38 @@ for (let n = 1; n <= levels; ++n) {
   const accepted = engine.verdict('"Thanks",1,http://127.0.0.1:8480/upload/x\r\n');
   if (!accepted.accepted || accepted.status !== "Thanks" || accepted.reason !== "") {
     failures.push(`an acceptance read as ${JSON.stringify(accepted)}`);
+  }
+}
+
+// A collection pasted into the page: the levels the game plays with their canonical text and id
+// (against Node's own SHA-256), the refused ones counted with a reason; a level opened from its
+// text plays as the game plays it; the share form carries the text with level 000.
+{
+  const read = engine.readLevels("Title: A\n  #####\n  #@$.#\n  #####\n\nTitle: B\n" +
+                                 "#####\n# $.#\n#####\n\nTitle: C\n#######\n#@-$_.#\n#######\n");
+  const sha = t => createHash("sha256").update(t).digest("hex").slice(0, 16);
+  const want = [{ title: "A", map: "#####\n#@$.#\n#####" },
+                { title: "C", map: "#######\n#@ $ .#\n#######" }];
+  if (read.levels.length !== 2 || read.refused !== 1 || !/player/.test(read.reason)) {
+    failures.push(`a pasted collection read as ${JSON.stringify(read)}`);
+  }
+  want.forEach((w, i) => {
+    const got = read.levels[i] || {};
+    if (got.title !== w.title || got.map !== w.map || got.id !== sha(w.map)) {
+      failures.push(`pasted level ${i + 1}: ${JSON.stringify(got)}`);
+    }
+  });
+  const level = engine.openLevel(want[0].map);
+  if (!level.key(engine.facts.keys.R).won) failures.push("a pasted level is not won by its push");
+  level.undo();
+  if (level.moves() !== 0) failures.push("undo on a pasted level");
+  level.close();
+  let refused = "";
+  try { engine.openLevel("#####\n# $.#\n#####"); } catch (e) { refused = e.message; }
+  if (!/not a level: .*player/.test(refused)) failures.push(`a level without a keeper: ${refused}`);
+  const form = engine.shareForm(0, 1, "Ann", "", want[0].map);
+  if (form !== "level=000&moves=000001&nick=Ann&email=&map=%23%23%23%23%23%0A%23@$.%23%0A%23%23%23%23%23") {
+    failures.push(`the share form of a pasted level: ${form}`);
   }
 }
 

@@ -1,8 +1,12 @@
 // Playing on the service's page in a real browser, on the game's engine: level 1 by keys with
-// undo and redo, level 2 by taps (a walk taken back and made again whole), both won, shared through the judge and found on the page;
-// the unlocked levels kept after a reload; the page at a phone's and a laptop's size.
+// undo and redo (the arrows play without a click on the board), level 2 by taps (a click that
+// only gives the board the focus is no step; a walk taken back and made again whole), both won,
+// shared through the judge and found on the page; a pasted collection's level won, shared and
+// found at its own page, another with the "!" mark taken back; the unlocked levels kept after a
+// reload; the pages at a phone's and a laptop's size.
 //   node play-test.mjs SERVER BIN_DIR SOLUTIONS_DIR SCREENSHOT_PREFIX
 import { spawn } from "node:child_process";
+import { createHash } from "node:crypto";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -45,7 +49,8 @@ async function share(page, nick, level) {
   const result = page.locator("#play .share-result");
   await page.waitForFunction(() => document.querySelector("#play .share-result").textContent !== "");
   const text = await result.textContent();
-  if (!text.startsWith(`Accepted: level ${String(level).padStart(3, "0")}`)) fail("share: " + text);
+  const name = typeof level === "number" ? String(level).padStart(3, "0") : level;
+  if (!text.startsWith(`Accepted: level ${name}`)) fail("share: " + text);
 }
 
 // The level's drawn area, as the page draws it: every cell that is not plain floor.
@@ -83,8 +88,7 @@ try {
   await page.waitForFunction(() => /^moves 0, pushes 0$/.test(
     document.querySelector("#play .counters").textContent));
 
-  // Level 1 by keys, a move taken back and made again on the way.
-  await board(page).focus();
+  // Level 1 by keys, a move taken back and made again on the way; nothing needs the focus.
   const one = solution(1);
   for (const k of one.slice(0, -1)) await page.keyboard.press(NAMES[k]);
   const before = await counters(page);
@@ -104,6 +108,12 @@ try {
   const map2 = await page.locator("#level-2").getAttribute("data-map");
   const mapArea = area(map2);
   let player = (await board(page).getAttribute("data-player")).split(",").map(Number);
+  // The list has the focus: a click on the board only takes it, wherever it lands.
+  await tap(page, mapArea, player[0] + STEPS[solution(2)[0]][0], player[1] + STEPS[solution(2)[0]][1]);
+  if ((await counters(page)) !== "moves 0, pushes 0" ||
+      (await board(page).getAttribute("data-player")) !== player.join(",")) {
+    fail("the click that focused the board moved the keeper: " + (await counters(page)));
+  }
   let walking = null, undoneWalk = false;
   for (const k of solution(2)) {
     const [dx, dy] = STEPS[k];
@@ -135,6 +145,45 @@ try {
   }
   await page.waitForSelector("#play[data-state='won']");
   await share(page, "Pia", 2);
+
+  // A collection of one's own: what the reader plays joins the list, the rest is said.
+  const mine = "#######\n#@$  .#\n#######";
+  const mineId = createHash("sha256").update(mine).digest("hex").slice(0, 16);
+  await page.locator("#play .paste summary").click();
+  await page.locator("#play .paste-text").fill("Title: Mine\n" + mine + "\n\nTitle: Trap\n" +
+    "#######\n#     #\n# $ . #\n#  @  #\n#######\n\nTitle: Broken\n####\n#@ #\n####\n");
+  await page.locator("#play .paste-play").click();
+  await page.waitForFunction(() => document.querySelector("#play .board").dataset.player === "13,9");
+  const said = await page.locator("#play .message").textContent();
+  if (!/^2 levels to play, in the list; 1 level could not be played \(.+\)\.$/.test(said)) fail("paste: " + said);
+  const wide = (await board(page).boundingBox()).width;
+  if (wide < 600) fail(`a small level's board stays small: ${wide} px`);
+  for (let i = 0; i < 3; ++i) await page.keyboard.press("ArrowRight");
+  await page.waitForSelector("#play[data-state='won']");
+  const mineWon = await page.locator("#play .won-text").textContent();
+  if (!mineWon.startsWith("Mine won in 3 moves and 3 pushes.")) fail("pasted level won: " + mineWon);
+  await share(page, "Pia", mineId);
+  const link = await page.locator("#play .share-result a").getAttribute("href");
+  if (link !== "/maps/" + mineId) fail("the level's page: " + link);
+  // The other level: a box pushed where it is lost gets the "!" mark, and undo takes it away.
+  await page.locator("#play .level-choice").selectOption("p1");
+  await page.locator("#play .undo").focus();  // a button with the focus leaves the arrows to play
+  await page.keyboard.press("ArrowLeft");
+  await page.keyboard.press("ArrowUp");
+  if ((await board(page).getAttribute("data-lost")) !== "1") fail("no \"!\" on a lost box");
+  await page.keyboard.press("Control+z");
+  if ((await board(page).getAttribute("data-lost")) !== "0") fail("the \"!\" stays after undo");
+
+  // The level's own page: its board to play, and the shared path to watch.
+  await page.goto(base + "/maps/" + mineId);
+  await page.waitForFunction(() => /^moves 0/.test(document.querySelector("#play .counters").textContent));
+  const mapNicks = await page.locator(`#map-${mineId} td.nick`).allTextContents();
+  if (mapNicks.join() !== "Pia") fail("the level's page lists " + mapNicks);
+  await page.locator(`#map-${mineId} .watch`).first().click();
+  await page.waitForSelector(`#map-${mineId} .viewer[data-state='won']`, { timeout: 10000 });
+  await page.screenshot({ path: shots + "-map-1366x768.png", fullPage: true });
+  await page.goto(base + "/");
+  if (!(await page.locator(`.popular a[href='/maps/${mineId}']`).count())) fail("not among the levels played this week");
 
   // The shares stand on the page among the others; the unlocked levels stay unlocked.
   await page.reload();
@@ -181,8 +230,19 @@ try {
     document.querySelector("#play .board").getBoundingClientRect().right]);
   if (widths[0] > 360 || widths[1] > 360) fail("wider than the phone: " + widths);
   await small.screenshot({ path: shots + "-360x640.png" });
+  await small.goto(base + "/maps/" + mineId);
+  await small.waitForFunction(() => /^moves 0/.test(document.querySelector("#play .counters").textContent));
+  const mapWidth = await small.evaluate(() => document.documentElement.scrollWidth);
+  if (mapWidth > 360) fail("the level's page is wider than the phone: " + mapWidth);
+  await small.locator(".watch").first().click();
+  await small.waitForFunction(() => {
+    const r = document.querySelector(".viewer").getBoundingClientRect();
+    return r.top >= 0 && r.bottom <= innerHeight + 1;
+  }, null, { timeout: 5000 }).catch(() => fail("Watch did not bring the viewer into view"));
+  await small.screenshot({ path: shots + "-map-360x640.png" });
   if (errors.length) fail("script errors: " + errors.join("; "));
-  console.log("levels 1 and 2 played by keys and taps, won, shared and listed; screenshots " + shots + "-*.png");
+  console.log("levels 1 and 2 played by keys and taps, a pasted level won and shared and found at " +
+              "its page; screenshots " + shots + "-*.png");
 } catch (e) {
   console.error("web play test failed: " + e.message);
   process.exitCode = 1;
