@@ -167,13 +167,20 @@ void TCollectionFlow::Won(bool Real) {
 
 void TCollectionFlow::ShowVictory(const TFallenBests& Fallen) {
   const TCollectionLevel& level = FCollection.Levels[std::size_t(FIndex)];
-  TSharedPath path{0, F.Game.MoveCount(), "", "", F.Game.Recording()->Bytes()};
+  // Shared as level 000 with its text: the service keeps any level by its id.
+  TSharedPath path{0,
+                   F.Game.MoveCount(),
+                   F.Nick.text().toLocal8Bit().toStdString(),
+                   F.Email.text().toLocal8Bit().toStdString(),
+                   F.Game.Recording()->Bytes(),
+                   CanonicalMapText(level)};
   T_frmVictory dialog(&F.Window, &F.WindowComponent, kVictoryCaption, std::move(path),
                       {F.AppDir, F.Settings, F.Services.Dialogs, F.Services.Modal,
-                       F.Services.ExceptionHandler, F.Services.Http});
+                       F.Services.ExceptionHandler, F.Services.Http, F.Services.Shell});
   dialog.ShowPushes(F.Game.PushCount());
   dialog.ShowHints(F.Hints.Used());
   dialog.ShowCollectionLevel(FIndex + 1, level.Title);
+  dialog.ShowLevelPage(MapId(level));
   TCollectionLevel saved = level;
   saved.Solutions = {F.Game.MovesText()};
   dialog.SaveAsLevel(FormatLevel(saved));
@@ -185,6 +192,8 @@ void TCollectionFlow::ShowVictory(const TFallenBests& Fallen) {
   }
   dialog.CopyLook(F.Look());
   F.Services.Modal.ShowModal(dialog);
+  // What the service answered, said without stopping play.
+  if (!dialog.ShareOutcome().empty()) F.Hints.Tell(QString::fromStdString(dialog.ShareOutcome()));
 }
 
 void TCollectionFlow::Leave() {

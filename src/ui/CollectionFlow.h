@@ -4,6 +4,7 @@
 // player picks one of them again.
 #pragma once
 
+#include <QLineEdit>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -45,6 +46,9 @@ class TCollectionFlow {
     const TWins& Wins;
     // Replays moves on the board (a solution to watch).
     std::function<void(std::vector<std::uint8_t>)> Watch;
+    // Who shares a won level.
+    const QLineEdit& Nick;
+    const QLineEdit& Email;
   };
   explicit TCollectionFlow(TParts Parts);
 

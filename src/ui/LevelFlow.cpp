@@ -77,7 +77,8 @@ TLevelFlow::TLevelFlow(TParts Parts)
               [this] { return MouseMayPlay(); }, [this] { return Walking(); }}),
       FCollections({F.AppDir, F.Game, F.Services, F.Settings, F.Audio, F.Window, F.WindowComponent,
                     F.StatusBar, FHints, F.Look, [this] { Start(); },
-                    [this](const std::string& Key) { return KeepWin(Key); }, FWins, F.Watch}),
+                    [this](const std::string& Key) { return KeepWin(Key); }, FWins, F.Watch, F.Nick,
+                    F.Email}),
       FEditor({F.AppDir, F.Game, F.Services, F.Window, F.WindowComponent, FCollections}) {
   FWalkTimer.setInterval(kWalkStepMs);
   QObject::connect(&FWalkTimer, &QTimer::timeout, [this] {
@@ -359,7 +360,7 @@ void TLevelFlow::ShowVictory(int Won, const TFallenBests& Fallen) {
                    F.Email.text().toLocal8Bit().toStdString(), F.Game.Recording()->Bytes()};
   T_frmVictory dialog(&F.Window, &F.WindowComponent, kVictoryCaption, std::move(path),
                       {F.AppDir, F.Settings, F.Services.Dialogs, F.Services.Modal,
-                       F.Services.ExceptionHandler, F.Services.Http});
+                       F.Services.ExceptionHandler, F.Services.Http, F.Services.Shell});
   dialog.ShowPushes(F.Game.PushCount());
   dialog.ShowHints(FHints.Used());
   if (const std::string fell = FallenBestsText(Fallen, F.Game.Figures()); !fell.empty()) {

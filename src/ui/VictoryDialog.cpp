@@ -12,6 +12,7 @@
 #include "Icons.h"
 #include "SendPathDialog.h"
 #include "progress/RecordingFile.h"
+#include "sharing/PathProtocol.h"
 #include "support/Errors.h"
 #include "support/FileUtil.h"
 
@@ -168,6 +169,12 @@ T_frmVictory::T_frmVictory(QWidget* Owner, const TComponent* OwnerComponent,
   lblBest = NewLabel(cxpanBase, "lblBest", "", Font("Tahoma", 11, false));
   lblBest->setGeometry(kVictoryTextLeft + 180, 110, 110, 16);
   lblBest->hide();
+  lblPage = NewLabel(cxpanBase, "lblPage", "", Font("Tahoma", 9, false));
+  lblPage->setGeometry(kVictoryTextLeft, 186, 290, 14);
+  lblPage->setTextInteractionFlags(Qt::TextBrowserInteraction);
+  connect(lblPage, &QLabel::linkActivated, this,
+          [this](const QString& Url) { FServices.Shell.OpenUrl(Url.toStdString()); });
+  lblPage->hide();
 
   cxRG = new QGroupBox("Winner Action:", cxpanBase);
   cxRG->setObjectName("cxRG");
@@ -259,15 +266,23 @@ void T_frmVictory::ShowCollectionLevel(int Number, const std::string& Title) {
   lblLast->setText(Label1->fontMetrics().elidedText(QString::fromStdString(Title), Qt::ElideRight,
                                                     lblLast->width()));
   lblLast->show();
-  QAbstractButton* share = cxRGItems->button(waShare);
-  share->hide();
-  if (share->isChecked()) cxRGItems->button(waNothing)->setChecked(true);
+}
+
+void T_frmVictory::ShowLevelPage(const std::string& MapId) {
+  const QString url = QString::fromStdString(MapPageUrl(ShareUrl(), MapId)).toHtmlEscaped();
+  lblPage->setText("<a href=\"" + url + "\">" +
+                   lblPage->fontMetrics().elidedText(url, Qt::ElideMiddle, lblPage->width()) +
+                   "</a>");
+  lblPage->setToolTip("The level's page at the service, to send a friend");
+  lblPage->show();
 }
 
 void T_frmVictory::TakeColours() {
   const TSkinColours& c = FSkin->Colours();
   for (QLabel* l : {lblCon, lblpass, lblLast}) SetTextColour(*l, c.Heading);
-  for (QLabel* l : {lblWon, Label1, lblResult, lblpassword, lblBest}) SetTextColour(*l, c.Text);
+  for (QLabel* l : {lblWon, Label1, lblResult, lblpassword, lblBest, lblPage}) {
+    SetTextColour(*l, c.Text);
+  }
   Ribbon->TakeColours();
   cxpanBase->update();
 }
@@ -289,9 +304,7 @@ void T_frmVictory::CopyLook(const TVictoryLook& Look) {
 
 void T_frmVictory::cxOKClick() {
   const int chosen = cxRGItems->checkedId();
-  // A collection level's choice has no sharing in it: it is not the player's default.
-  if (!cxRGItems->button(waShare)->isHidden())
-    FServices.Settings.Set("last_victory", std::to_string(chosen));
+  FServices.Settings.Set("last_victory", std::to_string(chosen));
   if (chosen == waShare) {
     ShareMyPath();
   } else if (chosen == waSave) {

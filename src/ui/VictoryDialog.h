@@ -15,6 +15,7 @@
 #include "services/Dialogs.h"
 #include "services/ExceptionHandler.h"
 #include "services/HttpClient.h"
+#include "services/Shell.h"
 #include "settings/Globals.h"
 #include "sharing/SharedPath.h"
 #include "support/Component.h"
@@ -44,6 +45,7 @@ struct TVictoryServices {
   IModalRunner& Modal;
   IExceptionHandler& ExceptionHandler;
   IHttpClient& Http;
+  IShell& Shell;  // opens the level's page
 };
 
 class TVictoryCaption;
@@ -67,6 +69,7 @@ class T_frmVictory : public QDialog, public TComponent {
   QLabel* lblpass;
   QLabel* lblLast;
   QLabel* lblBest;  // the player's best of the level, when there is one
+  QLabel* lblPage;  // a collection level's page at the service
   QGroupBox* cxRG;
   QButtonGroup* cxRGItems;
   QPushButton* cxOK;
@@ -85,9 +88,11 @@ class T_frmVictory : public QDialog, public TComponent {
   // The next level's code; after the last level there is none and the dialog says so.
   void ShowCode(const std::string& Code);
   void ShowLastLevel();
-  // A collection level: its number in the collection and its title, no code, and no sharing
-  // (the service knows only the game's own levels).
+  // A collection level: its number in the collection and its title, and no code.
   void ShowCollectionLevel(int Number, const std::string& Title);
+  // The address of the level's page at the service (by the level's id there), as a link under
+  // the title.
+  void ShowLevelPage(const std::string& MapId);
   // "Save My Path On Disk" writes Text (the level with the path as its solution, in the
   // notation) instead of a recording.
   void SaveAsLevel(std::string Text) { FLevelText = std::move(Text); }

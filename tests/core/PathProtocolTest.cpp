@@ -23,6 +23,23 @@ TEST(Sharing, TheFormEncodingAndTheRequestBody) {
   EXPECT_EQ(DecodeFormValue("%4x%"), "%4x%");
   EXPECT_EQ(VerdictRequestBody("003", "000045", "Ann Lee", ""),
             "level=003&moves=000045&nick=Ann%20Lee&email=");
+  // A level not the game's goes with its text; an empty map adds no field.
+  EXPECT_EQ(VerdictRequestBody("000", "000001", "Ann", "", "###\n#@#"),
+            "level=000&moves=000001&nick=Ann&email=&map=%23%23%23%0A%23@%23");
+  EXPECT_EQ(VerdictRequestBody("003", "000045", "Ann", "", ""),
+            "level=003&moves=000045&nick=Ann&email=");
+}
+
+TEST(Sharing, TheLevelsPageBesideTheShareAddress) {
+  const struct {
+    const char* Share;
+    const char* Page;
+  } table[] = {
+      {"http://127.0.0.1:8480/share", "http://127.0.0.1:8480/maps/0123456789abcdef"},
+      {"https://tw.example/paths/share", "https://tw.example/paths/maps/0123456789abcdef"},
+      {"https://tw.example", "https://tw.example/maps/0123456789abcdef"},
+  };
+  for (const auto& t : table) EXPECT_EQ(MapPageUrl(t.Share, "0123456789abcdef"), t.Page) << t.Share;
 }
 
 TEST(Sharing, Verdicts) {

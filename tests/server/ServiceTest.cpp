@@ -19,6 +19,7 @@
 #include "SendPath.h"
 #include "ShareServer.h"
 #include "TestUtil.h"
+#include "collection/Collection.h"
 #include "sharing/PathProtocol.h"
 
 using namespace tw;
@@ -121,10 +122,13 @@ struct GameWorker {
   test::TQueue Queue;
   bool Ended = false;
   std::string Run(const test::TempDir& Dir, const std::string& Url, int Level, int Moves,
-                  const std::vector<std::uint8_t>& Recording) {
-    auto send = TSendPath::Create(
-        {{Level, Moves, "Ann <Lee>", "ann@example.org", Recording}, Dir.Dir(), Url, 2000, 10000},
-        Http, Queue.Poster(), [this] { Ended = true; });
+                  const std::vector<std::uint8_t>& Recording, const std::string& Map = "") {
+    auto send = TSendPath::Create({{Level, Moves, "Ann <Lee>", "ann@example.org", Recording, Map},
+                                   Dir.Dir(),
+                                   Url,
+                                   2000,
+                                   10000},
+                                  Http, Queue.Poster(), [this] { Ended = true; });
     EXPECT_TRUE(Queue.RunUntil([&] { return Ended; }, 30s));
     return send->StatusMessage();
   }
@@ -154,6 +158,31 @@ TEST_F(Service, TheGamesWorkerSharesWinningPathsThatThePageAndTheApiShow) {
   EXPECT_NE(page->body.find("Ann &lt;Lee&gt;"), std::string::npos);
   EXPECT_EQ(page->body.find("example.org"), std::string::npos);
   EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+}
+
+// The largest level the game plays, in the notation's costliest encoding, fits the share form.
+TEST_F(Service, TheGamesWorkerSharesALevelOfItsOwnThatItsPageThenShows) {
+  // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on a chain of +.
+  const std::string wall(32, '#');
+  std::string map = wall;
+  map.append("\n#@$.").append(27, ' ').append("#");
+  for (int row = 2; row < 19; ++row) map.append("\n#").append(30, ' ').append("#");
+  map.append("\n").append(wall);
+  const std::string id = MapIdOfText(map);
+  GameWorker game;
+  EXPECT_EQ(game.Run(Dir, Public + "/share", 0, 1, {39}, map),
+            "Thank you for sharing this level! Its page: " + Public + "/maps/" + id);
+  EXPECT_EQ(Store->MapText(id), map);
+  auto page = Client().Get("/maps/" + id);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_NE(page->body.find("Ann &lt;Lee&gt;"), std::string::npos);
+  auto json = Client().Get("/api/maps/" + id + "/best");
+  ASSERT_TRUE(json);
+  EXPECT_NE(json->body.find("\"path\":\"R\""), std::string::npos) << json->body;
+  auto unknown = Client().Get("/maps/0000000000000000");
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(unknown->status, 404);
 }
 
 TEST_F(Service, TheGamesWorkerSharingAnUnfairPathStoresNothing) {

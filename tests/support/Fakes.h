@@ -200,6 +200,7 @@ struct FakeHttpClient : IHttpClient {
   THttpReply Post(const THttpRequest& Request) override {
     std::lock_guard lock(Mutex);
     Requests.push_back("POST " + Request.Url);
+    Sent.push_back(Request);
     if (Replies.empty()) return {false, 0, {}, "Could not connect to server"};
     THttpReply reply = Replies.front();
     Replies.pop_front();
@@ -207,6 +208,7 @@ struct FakeHttpClient : IHttpClient {
   }
   std::mutex Mutex;
   std::vector<std::string> Requests;
+  std::vector<THttpRequest> Sent;  // each request whole
   std::deque<THttpReply> Replies;
 };
 

@@ -61,6 +61,38 @@ class Collections : public test::WindowFixture {
   int Current = -1;                  // the level the window stood on when it opened
 };
 
+// A collection level's win shared: level 000 with the level's canonical text, the recording
+// uploaded as 000, and the service's answer said in the status bar.
+TEST_F(Collections, AWonLevelIsSharedWithItsTextAndTheAnswerIsSaid) {
+  QGuiApplication::clipboard()->setText("Title: Mine\n  ####\n  #@$.#\n  ####\n");
+  AnswerWith(0);
+  QTest::keyClick(W.get(), Qt::Key_V, Qt::ControlModifier);
+  ASSERT_TRUE(test::WaitUntil([&] { return Flow().Active(); }));
+  cxNick()->setText("Ann");
+  {
+    std::lock_guard lock(Http.Mutex);
+    Http.Replies = {{true, 200,
+                     "\"Thank you for sharing this level! Its page: x\",1,"
+                     "http://127.0.0.1:8480/upload/t\r\n",
+                     ""},
+                    {true, 200, "Accepted", ""}};
+  }
+  Modal.Answers.push_back(test::FakeModalRunner::Choose(waShare));
+  Key(Qt::Key_Right);
+  ASSERT_TRUE(test::WaitUntil([&] {
+    return dxStatusBar()->dxHintStatus()->text().startsWith("Shared: ");
+  })) << dxStatusBar()->dxHintStatus()->text().toStdString();
+  EXPECT_EQ(dxStatusBar()->dxHintStatus()->text().toStdString(),
+            "Shared: Thank you for sharing this level! Its page: x");
+  std::lock_guard lock(Http.Mutex);
+  ASSERT_EQ(Http.Sent.size(), 2u);
+  EXPECT_EQ(Http.Sent[0].FormBody,
+            "level=000&moves=000001&nick=Ann&email=&map=%23%23%23%23%0A%23@$.%23%0A%23%23%23%23");
+  EXPECT_EQ(Http.Sent[1].Url, "http://127.0.0.1:8480/upload/t");
+  EXPECT_EQ(Http.Sent[1].Parts,
+            (std::vector<std::pair<std::string, std::string>>{{"level", "000"}}));
+}
+
 TEST_F(Collections, DroppedPlayedWonAndKeptAcrossARestart) {
   const std::string file =
       File("rooms.txt", std::vector<std::uint8_t>(kCollection, kCollection + strlen(kCollection)));
@@ -76,16 +108,22 @@ TEST_F(Collections, DroppedPlayedWonAndKeptAcrossARestart) {
   })) << W->windowTitle().toStdString();
   EXPECT_EQ(G().Board().Boxes().size(), 1u);
 
-  // The victory dialog offers no sharing; the next level of the collection follows.
-  std::string shown, result;
+  // The victory dialog offers sharing, with a link to the level's page; the next level of the
+  // collection follows.
+  std::string shown, result, page;
   Modal.Answers.push_back([&](QDialog& D) {
     auto& v = static_cast<T_frmVictory&>(D);
     shown = v.cxRGItems->button(waShare)->isHidden() ? "no share" : "share";
     result = v.lblResult->text().toStdString() + " / " + v.lblLast->text().toStdString();
+    page = v.lblPage->isHidden() ? "" : v.lblPage->text().toStdString();
+    v.cxRGItems->button(waNothing)->setChecked(true);
     v.cxOK->click();
   });
   Key(Qt::Key_Right);
-  EXPECT_EQ(shown, "no share");
+  EXPECT_EQ(shown, "share");
+  const std::string url =
+      "http://127.0.0.1:8480/maps/" + MapId(ParseCollection(kCollection).Levels[0]);
+  EXPECT_EQ(page, "<a href=\"" + url + "\">" + url + "</a>");
   // Named as the player knows it: its number in the collection, and its title.
   EXPECT_EQ(result, "level 1 in 000001 moves, 1 push / One push");
   ASSERT_TRUE(test::WaitUntil([&] {

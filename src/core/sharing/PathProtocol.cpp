@@ -64,6 +64,19 @@ std::string VerdictRequestBody(std::string_view LevelText, std::string_view Move
   return body;
 }
 
+std::string MapPageUrl(std::string_view ShareUrl, std::string_view MapId) {
+  const std::size_t slash = ShareUrl.rfind('/');
+  const std::size_t scheme = ShareUrl.find("://");
+  // An address with no path ("http://host") takes the page's path whole.
+  const std::size_t end =
+      slash == std::string_view::npos || (scheme != std::string_view::npos && slash < scheme + 3)
+          ? ShareUrl.size()
+          : slash;
+  std::string url(ShareUrl.substr(0, end));
+  url.append("/maps/").append(MapId);
+  return url;
+}
+
 std::vector<std::string> SplitCommaText(std::string_view Line) {
   std::vector<std::string> fields;
   std::size_t i = 0;

@@ -54,6 +54,10 @@ std::string ShareRefused(std::string_view Reason);
 std::string ShareUnanswered(std::string_view Error);
 std::string ShareUploadFailed(std::string_view Error);
 
+// The page of a level not the game's (by its id) at the service whose share address is ShareUrl:
+// the address with "/maps/ID" in place of its last part.
+std::string MapPageUrl(std::string_view ShareUrl, std::string_view MapId);
+
 // Reads a reply: up to its first zero byte, its first line, accepted exactly when that line has
 // three fields and the second is "1".
 TVerdict EvaluateVerdict(std::string_view Reply);
