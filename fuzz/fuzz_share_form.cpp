@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     // separators the game's encoding lets through.
     const auto again = ParseShareForm(FormatShareForm(*form));
     if (again && !(*again == *form)) {
-      const std::string_view all[] = {form->Level, form->Moves, form->Nick, form->Email,
-                                      form->Map.value_or("")};
+      const std::string map = form->Map.value_or("");
+      const std::string_view all[] = {form->Level, form->Moves, form->Nick, form->Email, map};
       bool separators = false;
       for (std::string_view v : all) separators |= v.find_first_of("&=") != v.npos;
       if (!separators) std::abort();

@@ -153,6 +153,7 @@ std::string Gzip(const std::string& Bytes) {
 class TResponseCache {
  public:
   static constexpr std::int64_t kFreshMs = 1000;
+  static constexpr std::size_t kMaxEntries = 64;
   struct TEntry {
     TResponse Response;
     std::string Gzipped;
@@ -171,7 +172,14 @@ class TResponseCache {
     TEntry entry{std::move(Response), {}};
     entry.Gzipped = Gzip(entry.Response.Body);
     const std::lock_guard lock(FMutex);
-    if (Generation == FGeneration && FEntries.size() < 64) {
+    if (Generation != FGeneration) return entry;
+    // Answers past their second make room: the pages of many levels come and go.
+    if (FEntries.size() >= kMaxEntries) {
+      std::erase_if(FEntries, [&](const auto& E) {
+        return NowMs - E.second.At >= kFreshMs || NowMs < E.second.At;
+      });
+    }
+    if (FEntries.size() < kMaxEntries || FEntries.count(Target) > 0) {
       FEntries[Target] = {entry, Generation, NowMs};
     }
     return entry;

@@ -39,7 +39,7 @@ class HttpLayer : public ::testing::Test {
         O, TServerDeps{*Hanging, Content,
                        [this] {
                          if (ClockBroken) throw std::runtime_error("the clock broke");
-                         return std::int64_t{1'765'000'000'000};
+                         return Now.load();
                        },
                        [this](const std::string& Line) {
                          {
@@ -113,6 +113,7 @@ class HttpLayer : public ::testing::Test {
   std::unique_ptr<IStore> Store;
   std::unique_ptr<test::THangingStore> Hanging;
   std::atomic<bool> ClockBroken{false};
+  std::atomic<std::int64_t> Now{1'765'000'000'000};
   std::unique_ptr<TShareServer> Server;
   std::thread Runner;
   int Port = 0;
@@ -376,6 +377,24 @@ TEST_F(HttpLayer, ThePageIsKeptGzippedUntilAResultIsStoredAndTheMetricsCountIt) 
         "tollywinder_database_errors_total 0"}) {
     EXPECT_NE(metrics.find(line), std::string::npos) << line << "\n" << metrics;
   }
+}
+
+TEST_F(HttpLayer, AnswersPastTheirSecondMakeRoomForNewOnesToBeKept) {
+  TServerOptions o = Options();
+  o.DbSeconds = 1;
+  o.RatePerMinute = 1000;
+  Restart(o);
+  // As many kept answers as there is room for, the level pages of a crawl, then a second later.
+  for (int limit = 1; limit <= 64; ++limit) {
+    ASSERT_EQ(Get("/api/levels/1/best?limit=" + std::to_string(limit)).rfind("HTTP/1.1 200", 0),
+              0u);
+  }
+  Now += 2000;
+  ASSERT_EQ(Get("/").rfind("HTTP/1.1 200", 0), 0u);
+  // Kept: it is answered while the database hangs.
+  Hanging->Hang(true);
+  EXPECT_EQ(Get("/").rfind("HTTP/1.1 200", 0), 0u);
+  Hanging->Hang(false);
 }
 
 TEST_F(HttpLayer, AFaultWhileServingOneConnectionClosesItAloneAndIsLogged) {
