@@ -151,7 +151,6 @@ THttpReply TCurlHttpClient::Post(const TCurlApi& Api, const THttpRequest& R) {
   Api.easy_setopt(c, CURLOPT_URL, R.Url.c_str());
   Api.easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
   Api.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  Api.easy_setopt(c, CURLOPT_FAILONERROR, 1L);  // an error status is a failed request
   Api.easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, R.ConnectTimeoutMs);
   Api.easy_setopt(c, CURLOPT_TIMEOUT_MS, R.TimeoutMs);
   Api.easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -197,8 +196,14 @@ THttpReply TCurlHttpClient::Post(const TCurlApi& Api, const THttpRequest& R) {
   long status = 0;
   Api.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   reply.Status = int(status);
-  reply.Ok = rc == CURLE_OK;
-  if (!reply.Ok) reply.Error = error[0] ? error : Api.easy_strerror(rc);
+  // An error status is a failed request, in curl's own words; its body is kept, for the
+  // service's reason.
+  reply.Ok = rc == CURLE_OK && status < 400;
+  if (rc != CURLE_OK) {
+    reply.Error = error[0] ? error : Api.easy_strerror(rc);
+  } else if (!reply.Ok) {
+    reply.Error = "The requested URL returned error: " + std::to_string(status);
+  }
   return reply;
 }
 

@@ -22,6 +22,16 @@ TRegistry& Registry() {
   return *registry;
 }
 
+// What a service refusing with an error status said, as one line of text; empty when its body
+// is none (a page of a proxy, or nothing).
+std::string RefusalText(const THttpReply& Reply) {
+  if (Reply.Status < 400) return {};
+  std::string line = Reply.Body.substr(0, Reply.Body.find_first_of("\r\n"));
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  if (line.empty() || line.front() == '<' || line.size() > 300) return {};
+  return line;
+}
+
 }  // namespace
 
 TSendPath::TSendPath(TSendPathJob Job, IHttpClient& Http, TOwnerLink::TPost Post)
@@ -100,10 +110,15 @@ void TSendPath::Execute() {
                                           F.Path.Email, F.Path.Map);
     const THttpReply reply = FHttp.Post(request);
     if (!reply.Ok) SetStatus(kPostErrorPrefix + reply.Error);
-    const TVerdict verdict = EvaluateVerdict(reply.Body);
+    TVerdict verdict = EvaluateVerdict(reply.Body);
+    // An error status accepts nothing, whatever it says (a reply cut short is read as before).
+    if (reply.Status >= 400) verdict.Accepted = false;
     if (!verdict.Accepted) {
       SetStatus(kNoResults);
-      SetOutcome(reply.Ok ? ShareRefused(verdict.Reason) : ShareUnanswered(reply.Error));
+      // A service that cannot take shares says why in a verdict line, with an error status.
+      const bool answered = reply.Ok || (!RefusalText(reply).empty() &&
+                                         SplitCommaText(RefusalText(reply)).size() == 3);
+      SetOutcome(answered ? ShareRefused(verdict.Reason) : ShareUnanswered(reply.Error));
       return;
     }
     SetStatus(verdict.Status);
@@ -129,7 +144,9 @@ void TSendPath::SendFile(const std::string& UploadUrl) {
   const THttpReply reply = FHttp.Post(request);
   if (!reply.Ok) {
     SetStatus(kSendingFileFailed + reply.Error);
-    SetOutcome(ShareUploadFailed(reply.Error));
+    // The judge's reason when the service gave one (a path that does not win, a bound reached).
+    const std::string why = RefusalText(reply);
+    SetOutcome(why.empty() ? ShareUploadFailed(reply.Error) : ShareRefused(why));
     return;
   }
   SetOutcome(ShareAccepted(StatusMessage()));

@@ -129,6 +129,43 @@ TEST(SharingWorker, FailuresLeaveTheirStatus) {
   }
 }
 
+// What the player is told: the service's own words when it refused with an error status and
+// said why in text, else that it did not answer or that the recording could not be sent.
+TEST(SharingWorker, AnErrorStatusWithTheServicesWordsIsARefusal) {
+  using test::LoopbackServer;
+  const std::string line = "\"Thanks\",1,http://127.0.0.1:{PORT}/up";
+  const std::string accepted = LoopbackServer::Reply(line);
+  const struct {
+    const char* Name;
+    std::deque<std::string> Replies;
+    const char* Outcome;
+  } cases[] = {
+      {"the share's verdict line with 503",
+       {LoopbackServer::Reply("\"Try again in a minute.\",0,\r\n", 503)},
+       "Not shared: Try again in a minute."},
+      {"an accepting line with an error status",
+       {LoopbackServer::Reply(line, 500)},
+       "Not shared: the service gave no reason"},
+      {"a proxy's page",
+       {LoopbackServer::Reply("<html>Bad gateway</html>", 502)},
+       "The service did not answer (The requested URL returned error: 502)"},
+      {"the judge's reason",
+       {accepted, LoopbackServer::Reply("The recording does not win.\n", 422)},
+       "Not shared: The recording does not win."},
+      {"an upload refused without words",
+       {accepted, LoopbackServer::Reply("", 500)},
+       "Not shared: the recording could not be sent (The requested URL returned error: 500)"},
+  };
+  for (const auto& c : cases) {
+    test::TempDir dir;
+    LoopbackServer server(c.Replies);
+    Worker w;
+    auto send = w.Send(Job(dir, server.Url("/share")));
+    ASSERT_TRUE(w.Wait()) << c.Name;
+    EXPECT_EQ(send->Outcome(), c.Outcome) << c.Name;
+  }
+}
+
 }  // namespace
 
 TEST(SharingWorker, WithoutTheHttpLibraryARequestFailsAndSaysWhy) {

@@ -130,8 +130,10 @@ struct GameWorker {
                                    10000},
                                   Http, Queue.Poster(), [this] { Ended = true; });
     EXPECT_TRUE(Queue.RunUntil([&] { return Ended; }, 30s));
+    Outcome = send->Outcome();
     return send->StatusMessage();
   }
+  std::string Outcome;  // what the player is told of the last share
 };
 
 TEST_F(Service, TheGamesWorkerSharesWinningPathsThatThePageAndTheApiShow) {
@@ -194,6 +196,9 @@ TEST_F(Service, TheGamesWorkerSharingAnUnfairPathStoresNothing) {
   game.Run(Dir, Public + "/share", 1, int(withC.size()), withC);
   game.Ended = false;
   game.Run(Dir, Public + "/share", 1, int(path.size()) + 1, path);
+  EXPECT_EQ(game.Outcome, "Not shared: The recording has " + std::to_string(path.size()) +
+                              " moves, not the " + std::to_string(path.size() + 1) + " claimed.")
+      << "the judge's reason reaches the player";
   EXPECT_EQ(Store->CountResults(), 0);
   const auto log = LogWith(" 422 ", 2);
   EXPECT_EQ(std::count_if(log.begin(), log.end(),

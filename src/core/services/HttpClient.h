@@ -12,7 +12,7 @@ namespace tw {
 struct THttpReply {
   bool Ok = false;  // the request succeeded (a reply with a success status arrived)
   int Status = 0;
-  std::string Body;   // at most the bytes the request allowed
+  std::string Body;   // at most the bytes the request allowed, an error status's too
   std::string Error;  // why it failed
 };
 
