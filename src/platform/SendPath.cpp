@@ -116,8 +116,8 @@ void TSendPath::Execute() {
     if (!verdict.Accepted) {
       SetStatus(kNoResults);
       // A service that cannot take shares says why in a verdict line, with an error status.
-      const bool answered = reply.Ok || (!RefusalText(reply).empty() &&
-                                         SplitCommaText(RefusalText(reply)).size() == 3);
+      const std::string said = RefusalText(reply);
+      const bool answered = reply.Ok || (!said.empty() && SplitCommaText(said).size() == 3);
       SetOutcome(answered ? ShareRefused(verdict.Reason) : ShareUnanswered(reply.Error));
       return;
     }

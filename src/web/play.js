@@ -101,7 +101,7 @@ class Board {
   }
   title(level, i) { return level.title || "Level " + (i + 1) + " of yours"; }
   selected() {
-    return this.current.number ? String(this.current.number) : "p" + this.current.index;
+    return this.number ? String(this.number) : "p" + this.current.index;
   }
   choose(value) {
     if (value.startsWith("p")) {
@@ -176,14 +176,15 @@ class Board {
     const level = this.pasted[i];
     this.begin(Object.assign({ index: i }, level), () => this.engine.openLevel(level.map));
   }
-  restart() { this.current.number ? this.start(this.current.number) : this.play(this.current.index); }
+  // The game's level in play by its number; 0 for a level brought by the player.
+  get number() { return this.current.number || 0; }
+  restart() { this.number ? this.start(this.number) : this.play(this.current.index); }
   begin(current, open) {
     this.stopWalk();
     const level = open();
     if (this.level) this.level.close();
     this.level = level;
     this.current = current;
-    this.number = current.number || 0;
     this.area = bounds(this.level);
     this.face = this.engine.facts.faces[this.engine.facts.keys.D];  // facing the player
     this.won = false;
@@ -202,7 +203,7 @@ class Board {
     const scale = Math.min(room / this.canvas.width, high / this.canvas.height);
     this.canvas.style.width = Math.max(1, Math.floor(this.canvas.width * scale)) + "px";
   }
-  name() { return this.current.number ? "Level " + this.current.number : this.title(this.current, this.current.index); }
+  name() { return this.number ? "Level " + this.number : this.title(this.current, this.current.index); }
   show() {
     draw(this.canvas, this.level, this.area, this.face);
     this.counters.textContent = "moves " + this.level.moves() + ", pushes " + this.level.pushes();

@@ -46,6 +46,13 @@ class Collections : public test::WindowFixture {
       w.Choose(Row);
     });
   }
+  // Levels pasted with Ctrl+V, the collection's window answered with Row: whether play began.
+  bool PasteLevels(const std::string& Text, int Row) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(Text));
+    AnswerWith(Row);
+    QTest::keyClick(W.get(), Qt::Key_V, Qt::ControlModifier);
+    return test::WaitUntil([&] { return Flow().Active(); });
+  }
   void Drop(const std::string& File) {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(File))});
@@ -64,10 +71,7 @@ class Collections : public test::WindowFixture {
 // A collection level's win shared: level 000 with the level's canonical text, the recording
 // uploaded as 000, and the service's answer said in the status bar.
 TEST_F(Collections, AWonLevelIsSharedWithItsTextAndTheAnswerIsSaid) {
-  QGuiApplication::clipboard()->setText("Title: Mine\n  ####\n  #@$.#\n  ####\n");
-  AnswerWith(0);
-  QTest::keyClick(W.get(), Qt::Key_V, Qt::ControlModifier);
-  ASSERT_TRUE(test::WaitUntil([&] { return Flow().Active(); }));
+  ASSERT_TRUE(PasteLevels("Title: Mine\n  ####\n  #@$.#\n  ####\n", 0));
   cxNick()->setText("Ann");
   {
     std::lock_guard lock(Http.Mutex);
@@ -135,10 +139,7 @@ TEST_F(Collections, DroppedPlayedWonAndKeptAcrossARestart) {
 
   // Pasted, the same levels are the same levels: solved, with the best, and play resumes.
   Open();
-  QGuiApplication::clipboard()->setText(kCollection);
-  AnswerWith(1);
-  QTest::keyClick(W.get(), Qt::Key_V, Qt::ControlModifier);
-  ASSERT_TRUE(test::WaitUntil([&] { return Flow().Active(); }));
+  ASSERT_TRUE(PasteLevels(kCollection, 1));
   EXPECT_EQ(Current, 1) << "the window opens on the level played last";
   ASSERT_EQ(Listed.size(), 2u);
   EXPECT_EQ(Listed[0], "5 \u00d7 3, 1 box \u2014 solved, best: 1 moves, 1 pushes");
@@ -158,10 +159,7 @@ TEST_F(Collections, DroppedPlayedWonAndKeptAcrossARestart) {
 // Moves in the notation on the clipboard are played from where the play stands, up to the first
 // that cannot be made, as one gesture; the moves played go back to the clipboard.
 TEST_F(Collections, MovesArePastedAndCopiedInTheNotation) {
-  QGuiApplication::clipboard()->setText(kCollection);
-  AnswerWith(1);
-  QTest::keyClick(W.get(), Qt::Key_V, Qt::ControlModifier);
-  ASSERT_TRUE(test::WaitUntil([&] { return Flow().Active(); }));
+  ASSERT_TRUE(PasteLevels(kCollection, 1));
   QLabel* status = dxStatusBar()->dxHintStatus();
   QGuiApplication::clipboard()->setText("u 2r\nd d");
   QTest::keyClick(W.get(), Qt::Key_V, Qt::ControlModifier);
@@ -231,10 +229,7 @@ TEST_F(Collections, ASolutionInTheFileIsMarkedWatchedAndAWinSavedAsOne) {
 
 // A saved position comes back in one step that undo takes back, and is kept across a restart.
 TEST_F(Collections, ASavedPositionComesBackInOneStepAndIsKept) {
-  QGuiApplication::clipboard()->setText(kCollection);
-  AnswerWith(1);
-  QTest::keyClick(W.get(), Qt::Key_V, Qt::ControlModifier);
-  ASSERT_TRUE(test::WaitUntil([&] { return Flow().Active(); }));
+  ASSERT_TRUE(PasteLevels(kCollection, 1));
   QLabel* status = dxStatusBar()->dxHintStatus();
   QTest::keyClick(W.get(), Qt::Key_B, Qt::ControlModifier);
   EXPECT_EQ(status->text().toStdString(), "No position saved on this level (Ctrl+P saves one)");
@@ -252,10 +247,7 @@ TEST_F(Collections, ASavedPositionComesBackInOneStepAndIsKept) {
   W->close();
   Close();
   Open();
-  QGuiApplication::clipboard()->setText(kCollection);
-  AnswerWith(1);
-  QTest::keyClick(W.get(), Qt::Key_V, Qt::ControlModifier);
-  ASSERT_TRUE(test::WaitUntil([&] { return Flow().Active(); }));
+  ASSERT_TRUE(PasteLevels(kCollection, 1));
   ASSERT_TRUE(test::WaitUntil([&] { return Moves() == std::string("moves: 4"); })) << Moves();
   QTest::keyClick(W.get(), Qt::Key_B, Qt::ControlModifier);
   EXPECT_EQ(Moves(), "moves: 1") << "kept across the restart";
