@@ -86,6 +86,9 @@ bool ReadHeaders(std::string_view Block, TFormPart& Part, std::string* Error) {
       Part.FileName = Parameter(value, "filename").value_or("");
       if (Part.Name.size() > kMaxPartValue || Part.FileName.size() > kMaxPartValue)
         return Fail(Error, "a part's name is too long");
+      // An escaped line end ("\\" before LF) would give a name no header line can carry.
+      if ((Part.Name + Part.FileName).find_first_of("\r\n") != std::string::npos)
+        return Fail(Error, "a part's name holds a line break");
       named = true;
     } else if (name == "content-type") {
       if (value.size() > kMaxPartValue) return Fail(Error, "a part's content type is too long");

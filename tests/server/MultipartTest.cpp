@@ -84,6 +84,13 @@ TEST(Multipart, WhatIsNoFormIsRefusedWithItsReason) {
        "--b\r\nContent-Disposition: form-data; name=f; filename=" +
            std::string(kMaxPartValue + 1, 'x') + "\r\n\r\n\r\n--b--",
        "a part's name is too long"},
+      // Unescaped, CR \ LF would be a line break inside a name written again.
+      {"a name with an escaped line break",
+       "--b\r\nContent-Disposition: form-data; name=\"a\r\\\nb\"\r\n\r\n\r\n--b--",
+       "a part's name holds a line break"},
+      {"a file name with a line feed",
+       "--b\r\nContent-Disposition: form-data; name=f; filename=\"a\nb\"\r\n\r\n\r\n--b--",
+       "a part's name holds a line break"},
       {"a content type as long",
        head.substr(0, head.size() - 2) + "Content-Type: " + std::string(kMaxPartValue + 1, 'x') +
            "\r\n\r\n\r\n--b--",
