@@ -397,7 +397,7 @@ class TPostgresStore final : public IStore {
     }
     return EStoreError("PostgreSQL: " + Why);
   }
-  // A promise as the pending_shares columns level, moves, nick, email, expires_at give it.
+  // A promise as the pending_shares columns level, moves, nick, email, expires_at, map give it.
   static TPendingShare PendingOf(const TPgResult& R) {
     return {int(Int(R, 0, 0)), int(Int(R, 0, 1)), Text(R, 0, 2),
             Text(R, 0, 3),     Int(R, 0, 4),      Text(R, 0, 5)};

@@ -205,6 +205,9 @@ TResponse Html(std::string Body) {
            {"X-Content-Type-Options", "nosniff"}}};
 }
 
+// A level not the game's is known once a path for it is stored.
+constexpr const char* kNoMapYet = "No path has been shared for this level yet.";
+
 // The limit parameter of the API: 10 when it is left out; nothing when it is not 1 to 100.
 std::optional<int> Limit(const TRequest& Req) {
   int limit = 10;
@@ -230,7 +233,7 @@ TResponse Page(const TRouteDeps& Deps) {
 
 TResponse MapPage(const std::string& MapId, const TRouteDeps& Deps) {
   const std::optional<std::string> map = Deps.Store.MapText(MapId);
-  if (!map) return TextResponse(404, "No path has been shared for this level yet.");
+  if (!map) return TextResponse(404, kNoMapYet);
   return Html(RenderMapPage(MapId, *map, Deps.Store.BestOfMap(MapId, kPageResults * 2)));
 }
 
@@ -251,7 +254,7 @@ TResponse BestOfMap(const TRequest& Req, const std::string& MapId, const TRouteD
   const std::optional<int> limit = Limit(Req);
   if (!limit) return TextResponse(400, "limit must be 1 to 100.");
   if (!Deps.Store.MapText(MapId)) {
-    return TextResponse(404, "No path has been shared for this level yet.");
+    return TextResponse(404, kNoMapYet);
   }
   return {200,
           "application/json; charset=utf-8",
@@ -317,11 +320,14 @@ TResponse StoreUnavailable(std::string_view Path) {
   return r;
 }
 
+bool ShowsResults(std::string_view Path) {
+  return Path == "/" || Path.rfind("/api/levels/", 0) == 0 || Path.rfind("/api/maps/", 0) == 0 ||
+         Path.rfind("/maps/", 0) == 0;
+}
+
 bool NeedsStore(const std::string& Method, std::string_view Path) {
   if (Method == "POST") return Path == "/share" || Path.rfind("/upload/", 0) == 0;
-  return (Method == "GET" || Method == "HEAD") &&
-         (Path == "/" || Path == "/health/ready" || Path.rfind("/api/levels/", 0) == 0 ||
-          Path.rfind("/api/maps/", 0) == 0 || Path.rfind("/maps/", 0) == 0);
+  return (Method == "GET" || Method == "HEAD") && (Path == "/health/ready" || ShowsResults(Path));
 }
 
 TRouted RouteRequest(const std::string& Method, const std::string& Target, const TRequest& Request,

@@ -87,6 +87,8 @@ struct TRouted {
 // with the cause when a route throws, 503 when the database fails.
 TRouted RouteRequest(const std::string& Method, const std::string& Target, const TRequest& Request,
                      const TRouteDeps& Deps);
+// Whether a GET of this path (or target) reads the stored results: the pages and the API.
+bool ShowsResults(std::string_view Path);
 // Whether the route for this method and path calls the store.
 bool NeedsStore(const std::string& Method, std::string_view Path);
 // The answer when the database cannot be used now: for a share, a verdict line the game reads.

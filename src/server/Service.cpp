@@ -206,9 +206,7 @@ class TResponseCache {
 };
 
 bool Cacheable(const std::string& Method, const std::string& Target) {
-  return (Method == "GET" || Method == "HEAD") &&
-         (Target == "/" || Target.rfind("/api/levels/", 0) == 0 ||
-          Target.rfind("/api/maps/", 0) == 0 || Target.rfind("/maps/", 0) == 0);
+  return (Method == "GET" || Method == "HEAD") && ShowsResults(Target);
 }
 
 // A kept answer as this client takes it.

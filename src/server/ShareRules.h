@@ -42,7 +42,7 @@ std::string FormatShareForm(const TShareForm& Form);
 // as its canonical text.
 std::optional<TSharedPath> CheckShare(const TShareForm& Form, std::string* Reason);
 
-// Whether Text is a level id as MapIdOf writes it.
+// Whether Text is a level id as MapIdOfText writes it.
 bool IsMapId(std::string_view Text);
 // The board of a canonical map text (the game's reader's, centred as the game plays it).
 TBoard MapBoard(std::string_view CanonicalMap);

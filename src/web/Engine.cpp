@@ -92,6 +92,9 @@ TW_EXPORT int tw_grid_rows() {
 TW_EXPORT int tw_cell_size() {
   return tw::kCellSize;
 }
+TW_EXPORT int tw_max_text_bytes() {
+  return kMaxTextBytes;
+}
 TW_EXPORT int tw_walk_step_ms() {
   return tw::kWalkStepMs;
 }

@@ -77,7 +77,7 @@ class TwEngine {
     this.facts = {
       levels: x.tw_level_count(), cols: x.tw_grid_cols(), rows: x.tw_grid_rows(),
       cell: x.tw_cell_size(), walkMs: x.tw_walk_step_ms(), floor: rgb(x.tw_colour(0)),
-      mask: rgb(x.tw_colour(1)), keys, faces, textures,
+      mask: rgb(x.tw_colour(1)), maxText: x.tw_max_text_bytes(), keys, faces, textures,
     };
   }
   // The levels the player has opened: given back from what the page kept, and asked for.
@@ -115,7 +115,9 @@ class TwEngine {
   // many it refused, and why the first was.
   readLevels(text) {
     const bytes = new TextEncoder().encode(text).length;
-    if (bytes > 8 << 20) throw new Error("the text is larger than 8 MiB");
+    if (bytes > this.facts.maxText) {
+      throw new Error("the text is larger than " + (this.facts.maxText >> 20) + " MiB");
+    }
     const n = this.withText(text, (p, len) => this.x.tw_read_levels(p, len));
     const levels = [];
     for (let i = 0; i < n; ++i) {

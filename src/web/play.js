@@ -160,8 +160,8 @@ class Board {
   openFile(input) {
     const file = input.files && input.files[0];
     if (!file) return;
-    if (file.size > 8 << 20) {
-      this.say("The file is larger than 8 MiB.");
+    if (file.size > this.facts.maxText) {
+      this.say("The file is larger than " + (this.facts.maxText >> 20) + " MiB.");
       return;
     }
     file.text().then(text => this.bring(text), e => this.say("The file cannot be read: " + e.message));

@@ -45,8 +45,8 @@ struct Routes : ::testing::Test {
     return Share(r, Deps);
   }
   static std::string VerdictText(const TResponse& R) {
-    return EvaluateVerdict(R.Body).Accepted ? EvaluateVerdict(R.Body).Status
-                                            : EvaluateVerdict(R.Body).Reason;
+    const TVerdict v = EvaluateVerdict(R.Body);
+    return v.Accepted ? v.Status : v.Reason;
   }
   static TRequest UploadOf(const std::string& Level, const std::string& Recording) {
     return {"multipart/form-data; boundary=b0undary",

@@ -194,12 +194,11 @@ struct SteppingClock : IClock {
   TDateTime Now() const override { return {2009, 3, 7, 9, 5 + Calls++, 0, 6}; }
 };
 
-// HTTP: each request as "POST URL", answered from Replies in order (none left: it fails as an
+// HTTP: each request kept whole, answered from Replies in order (none left: it fails as an
 // unreachable service would). Called from the sharing worker's thread.
 struct FakeHttpClient : IHttpClient {
   THttpReply Post(const THttpRequest& Request) override {
     std::lock_guard lock(Mutex);
-    Requests.push_back("POST " + Request.Url);
     Sent.push_back(Request);
     if (Replies.empty()) return {false, 0, {}, "Could not connect to server"};
     THttpReply reply = Replies.front();
@@ -207,8 +206,7 @@ struct FakeHttpClient : IHttpClient {
     return reply;
   }
   std::mutex Mutex;
-  std::vector<std::string> Requests;
-  std::vector<THttpRequest> Sent;  // each request whole
+  std::vector<THttpRequest> Sent;
   std::deque<THttpReply> Replies;
 };
 
